@@ -1,0 +1,10 @@
+#include "base/clock.h"
+
+namespace rs {
+
+LocalClock& localClock() {
+  static LocalClock clock = &TDateTime::now;
+  return clock;
+}
+
+}  // namespace rs

@@ -1,0 +1,63 @@
+#pragma once
+// Creating and administering an embedded ERP database file: what a DBA does
+// on the server (users, the role, companies, permissions, the server clock).
+// Used by the database tool and by test fixtures; the module itself only
+// connects through the driver.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/date_time.h"
+#include "db/embedded/sqlite_handles.h"
+
+namespace rs::db::embedded {
+
+struct NewDatabase {
+  std::string path;
+  std::string userName;
+  std::string password;
+  std::string rolePassword;  // the password of the role VORNA_USER
+};
+
+struct Company {
+  double code = 0;
+  std::string name;
+  std::string city;
+  std::string state;  // UF, two letters
+  std::string sif;    // inspection number
+  std::optional<std::vector<uint8_t>> logo;
+};
+
+class EmbeddedAdmin {
+ public:
+  // Creates a new database file with the server objects and the ERP schema;
+  // fails when the file exists. The user gets the role VORNA_USER.
+  static EmbeddedAdmin create(const NewDatabase& spec);
+  // Opens an existing embedded database file for administration.
+  static EmbeddedAdmin open(const std::string& path);
+
+  void addUser(const std::string& userName, const std::string& password);
+  void setRolePassword(const std::string& rolePassword);
+  void addCompany(const Company& company);
+  void setLogo(double companyCode, const std::optional<std::vector<uint8_t>>& logo);
+  // Lets `userName` see the company in VORNA.EMPRESAS_PERMITIDAS.
+  void permitCompany(const std::string& userName, double companyCode);
+  // The server clock: fixed at a moment, or the local clock plus an offset.
+  void setServerClock(std::optional<TDateTime> fixed, double offsetDays);
+
+  sqlite3* handle() const { return db_.get(); }
+
+ private:
+  explicit EmbeddedAdmin(SqliteDb db) : db_(std::move(db)) {}
+  SqliteDb db_;
+};
+
+// Marks files as embedded ERP databases; checked when a session opens.
+inline constexpr const char* kDatabaseFormat = "rastreabilidade-embedded-erp";
+inline constexpr int kDatabaseVersion = 1;
+
+// Creates the ERP tables the module reads (schemas VORNA_PCP, VORNA_PEC,
+// VORNA_VEN, VORNA_FIS, VORNA_MAT) in a new database.
+void createErpSchema(sqlite3* db);
+
+}  // namespace rs::db::embedded

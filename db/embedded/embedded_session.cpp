@@ -1,0 +1,191 @@
+#include "db/embedded/embedded_session.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/text_encoding.h"
+#include "db/embedded/column_types.h"
+#include "db/embedded/dialect.h"
+#include "db/embedded/server_functions.h"
+
+namespace rs::db::embedded {
+
+namespace {
+
+constexpr size_t kStatementCacheSize = 32;
+
+// Ends a statement's run on every path, so the next run starts afresh.
+struct ResetOnExit {
+  sqlite3_stmt* stmt;
+  ~ResetOnExit() {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+  }
+};
+
+// Filter lists and DUAL live in each connection's private temp schema, so two
+// sessions on one database file never see each other's rows.
+constexpr const char* kSessionObjects = R"sql(
+CREATE TEMP TABLE IF NOT EXISTS VORNA__CLAUSULA_IN (
+  CHAVE    NUMBER(9) NOT NULL,
+  NUMERO   NUMBER,
+  DATA     DATE,
+  CARACTER VARCHAR2(4000));
+CREATE INDEX IF NOT EXISTS temp.CLAUSULA_IN_CHAVE ON VORNA__CLAUSULA_IN (CHAVE, NUMERO);
+CREATE TEMP TABLE IF NOT EXISTS DUAL (DUMMY VARCHAR2(1));
+INSERT INTO DUAL SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM DUAL);
+CREATE TEMP TABLE IF NOT EXISTS RS_SESSION_AUDIT (
+  SEQ    INTEGER PRIMARY KEY AUTOINCREMENT,
+  ACTION TEXT NOT NULL);
+)sql";
+
+}  // namespace
+
+EmbeddedSession::EmbeddedSession(SqliteDb db, std::string userName) : db_(std::move(db)) {
+  state_.userName = asciiUpper(userName);
+  sqlite3_busy_timeout(db_.get(), 10000);
+  registerServerFunctions(db_.get(), &state_);
+  execScript(db_.get(), kSessionObjects);
+  loadServerClock();
+}
+
+EmbeddedSession::~EmbeddedSession() {
+  cache_.clear();  // statements before the connection
+}
+
+void EmbeddedSession::audit(const std::string& action) {
+  SqliteStatement s = prepare(db_.get(), "INSERT INTO temp.RS_SESSION_AUDIT (ACTION) VALUES (?1)");
+  sqlite3_bind_text(s.get(), 1, action.data(), static_cast<int>(action.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(s.get()) != SQLITE_DONE) throw sqliteError(db_.get());
+}
+
+void EmbeddedSession::loadServerClock() {
+  SqliteStatement s = prepare(db_.get(), "SELECT NAME, VALUE FROM RS_SYS_SETTINGS WHERE NAME LIKE 'SERVER_CLOCK_%'");
+  while (sqlite3_step(s.get()) == SQLITE_ROW) {
+    std::string name = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+    if (sqlite3_column_type(s.get(), 1) == SQLITE_NULL) continue;
+    double v = sqlite3_column_double(s.get(), 1);
+    if (name == "SERVER_CLOCK_FIXED") state_.fixedClock = TDateTime(v);
+    if (name == "SERVER_CLOCK_OFFSET_DAYS") state_.clockOffsetDays = v;
+  }
+}
+
+sqlite3_stmt* EmbeddedSession::prepared(const std::string& sql, std::vector<std::string>& bindNames) {
+  // The translation depends on whether the role is on; keep that in the key.
+  std::string key = (state_.roleEnabled ? "R:" : "-:") + sql;
+  for (auto it = cache_.begin(); it != cache_.end(); ++it) {
+    if (it->first == key) {
+      cache_.splice(cache_.begin(), cache_, it);
+      bindNames = cache_.front().second.bindNames;
+      return cache_.front().second.stmt.get();
+    }
+  }
+  Translation tr = translate(sql, state_);
+  sqlite3_stmt* raw = nullptr;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db_.get(), tr.sql.c_str(), static_cast<int>(tr.sql.size()), &raw, &tail) != SQLITE_OK)
+    throw sqliteError(db_.get());
+  SqliteStatement stmt(raw);
+  // One statement per call, as Oracle takes it: anything after it is an error
+  // rather than silently ignored.
+  for (const char* p = tail; p && *p; ++p)
+    if (!std::strchr(" \t\r\n;", *p)) throw DatabaseError("ORA-00911", "invalid character");
+  cache_.emplace_front(std::move(key), Prepared{std::move(stmt), tr.bindNames});
+  if (cache_.size() > kStatementCacheSize) cache_.pop_back();
+  bindNames = std::move(tr.bindNames);
+  return cache_.front().second.stmt.get();
+}
+
+void EmbeddedSession::execute(const std::string& sql, const Binds& binds) {
+  ++sent_;
+  const std::vector<Token> sig = significantTokens(tokenize(sql));
+  switch (classify(sig)) {
+    case StatementKind::SetRole:
+      runSetRole(sql, sig);
+      return;
+    case StatementKind::PlsqlBlock:
+      runBlock(sql, sig, binds);
+      return;
+    case StatementKind::Dml:
+    case StatementKind::Query:
+      break;
+    case StatementKind::Other:
+      throw SqlSyntaxError(sql, sig.front().offset, "Statement '" + std::string(sig.front().text) + "' is not supported");
+  }
+  std::vector<std::string> names;
+  sqlite3_stmt* stmt = prepared(sql, names);
+  ResetOnExit reset{stmt};
+  bindByName(stmt, names, binds);
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) throw sqliteError(db_.get());
+}
+
+RowSet EmbeddedSession::query(const std::string& sql, const Binds& binds) {
+  ++sent_;
+  std::vector<std::string> names;
+  sqlite3_stmt* stmt = prepared(sql, names);
+  ResetOnExit reset{stmt};
+  bindByName(stmt, names, binds);
+  return fetchAll(db_.get(), stmt);
+}
+
+void EmbeddedSession::executeArray(const std::string& sql, const std::vector<std::string>& names,
+                                   const std::vector<std::vector<Value>>& columns) {
+  if (names.size() != columns.size()) throw Error("Array bind: one value array per bind name is needed");
+  const size_t rows = columns.empty() ? 0 : columns.front().size();
+  for (const auto& c : columns)
+    if (c.size() != rows) throw Error("Array bind: the value arrays differ in length");
+  ++sent_;
+  std::vector<std::string> stmtNames;
+  sqlite3_stmt* stmt = prepared(sql, stmtNames);
+  std::vector<std::string> upperNames;
+  for (const auto& n : names) upperNames.push_back(asciiUpper(n));
+  // All rows or none, like one array execute on the server.
+  execScript(db_.get(), "SAVEPOINT rs_array");
+  try {
+    Binds row(upperNames.size());
+    for (size_t r = 0; r < rows; ++r) {
+      for (size_t c = 0; c < upperNames.size(); ++c) row[c] = {upperNames[c], columns[c][r]};
+      ResetOnExit reset{stmt};
+      bindByName(stmt, stmtNames, row);
+      if (sqlite3_step(stmt) != SQLITE_DONE) throw sqliteError(db_.get());
+    }
+    execScript(db_.get(), "RELEASE rs_array");
+  } catch (...) {
+    sqlite3_exec(db_.get(), "ROLLBACK TO rs_array; RELEASE rs_array", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
+  int rc;
+  if (v.isNull())
+    rc = sqlite3_bind_null(stmt, index);
+  else if (v.isInteger())
+    rc = sqlite3_bind_int64(stmt, index, v.asInt64());
+  else if (v.isFloat())
+    rc = sqlite3_bind_double(stmt, index, v.asDouble());
+  else if (v.isText()) {
+    const std::string& s = v.asText();
+    // Oracle stores an empty text as NULL.
+    rc = s.empty() ? sqlite3_bind_null(stmt, index)
+                   : sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+  } else {
+    const Blob& b = v.asBlob();
+    rc = sqlite3_bind_blob(stmt, index, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+  }
+  if (rc != SQLITE_OK) throw sqliteError(sqlite3_db_handle(stmt));
+}
+
+void bindByName(sqlite3_stmt* stmt, const std::vector<std::string>& names, const Binds& binds) {
+  for (const std::string& name : names) {
+    auto it = std::find_if(binds.begin(), binds.end(), [&](const auto& b) { return b.first == name; });
+    if (it == binds.end()) throw DatabaseError("ORA-01008", "not all variables bound (:" + name + ")");
+    int index = sqlite3_bind_parameter_index(stmt, (":" + name).c_str());
+    if (index > 0) bindValue(stmt, index, it->second);
+  }
+}
+
+}  // namespace rs::db::embedded

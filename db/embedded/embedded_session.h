@@ -1,0 +1,57 @@
+#pragma once
+// One session of the embedded server (internal to the embedded driver).
+#include <list>
+#include <string>
+#include <unordered_map>
+
+#include "db/driver.h"
+#include "db/embedded/session_state.h"
+#include "db/embedded/sqlite_handles.h"
+#include "db/embedded/sql_tokenizer.h"
+
+namespace rs::db::embedded {
+
+class EmbeddedSession final : public DriverSession {
+ public:
+  EmbeddedSession(SqliteDb db, std::string userName);
+  ~EmbeddedSession() override;
+
+  void execute(const std::string& sql, const Binds& binds) override;
+  RowSet query(const std::string& sql, const Binds& binds) override;
+  void executeArray(const std::string& sql, const std::vector<std::string>& names,
+                    const std::vector<std::vector<Value>>& columns) override;
+  uint64_t statementsSent() const override { return sent_; }
+
+  const SessionState& state() const { return state_; }
+
+ private:
+  // A translated statement kept prepared for reuse.
+  struct Prepared {
+    SqliteStatement stmt;
+    std::vector<std::string> bindNames;
+  };
+
+  sqlite3_stmt* prepared(const std::string& sql, std::vector<std::string>& bindNames);
+  void runSetRole(const std::string& sql, const std::vector<Token>& significant);
+  void runBlock(const std::string& sql, const std::vector<Token>& significant, const Binds& binds);
+  void callProcedure(const std::string& sql, const Token& nameStart, const std::string& name,
+                     const std::vector<Value>& args);
+  // Records a server call in the session's audit trail (temp table
+  // RS_SESSION_AUDIT: SEQ, ACTION), as an Oracle audit would; passwords are
+  // never recorded.
+  void audit(const std::string& action);
+  void loadServerClock();
+
+  SqliteDb db_;
+  SessionState state_;
+  uint64_t sent_ = 0;
+  // Most recently used first; small, since the module sends few distinct texts.
+  std::list<std::pair<std::string, Prepared>> cache_;
+};
+
+// Binds `binds` to the parameters of `stmt` by name; a parameter with no value
+// fails with ORA-01008.
+void bindByName(sqlite3_stmt* stmt, const std::vector<std::string>& names, const Binds& binds);
+void bindValue(sqlite3_stmt* stmt, int index, const Value& v);
+
+}  // namespace rs::db::embedded

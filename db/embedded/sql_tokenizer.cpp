@@ -1,0 +1,141 @@
+#include "db/embedded/sql_tokenizer.h"
+
+#include "base/text_encoding.h"
+
+namespace rs::db::embedded {
+
+namespace {
+
+bool isIdentStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80; }
+bool isIdentPart(unsigned char c) {
+  return isIdentStart(c) || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '#';
+}
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+constexpr std::string_view kTwoCharOps[] = {"||", "<=", ">=", "<>", "!=", "^=", ":=", "=>", "**", ".."};
+constexpr std::string_view kOneCharOps = "()+-*/=<>,;.%@[]";
+
+}  // namespace
+
+SourcePosition positionOf(std::string_view sql, size_t offset) {
+  SourcePosition p;
+  for (size_t i = 0; i < offset && i < sql.size(); ++i) {
+    if (sql[i] == '\n') {
+      ++p.line;
+      p.column = 1;
+    } else if (sql[i] != '\r') {
+      ++p.column;
+    }
+  }
+  return p;
+}
+
+SqlSyntaxError::SqlSyntaxError(std::string_view sql, size_t offset, const std::string& what)
+    : DatabaseError("ORA-00900", [&] {
+        SourcePosition p = positionOf(sql, offset);
+        return what + " at line " + std::to_string(p.line) + ", column " + std::to_string(p.column);
+      }()) {}
+
+std::vector<Token> tokenize(std::string_view sql) {
+  std::vector<Token> out;
+  out.reserve(sql.size() / 3 + 4);
+  size_t i = 0;
+  const size_t n = sql.size();
+  auto push = [&](TokenKind kind, size_t start, size_t end, std::string value) {
+    out.push_back(Token{kind, sql.substr(start, end - start), start, std::move(value)});
+  };
+  while (i < n) {
+    const size_t start = i;
+    const unsigned char c = static_cast<unsigned char>(sql[i]);
+    if (isSpace(c)) {
+      while (i < n && isSpace(static_cast<unsigned char>(sql[i]))) ++i;
+      push(TokenKind::Whitespace, start, i, {});
+    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+      size_t close = sql.find("*/", i + 2);
+      if (close == std::string_view::npos) throw SqlSyntaxError(sql, start, "Unterminated comment");
+      i = close + 2;
+      push(TokenKind::Comment, start, i, {});
+    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+      while (i < n && sql[i] != '\n') ++i;
+      push(TokenKind::Comment, start, i, {});
+    } else if (c == '\'') {
+      std::string value;
+      ++i;
+      for (;;) {
+        if (i >= n) throw SqlSyntaxError(sql, start, "Unterminated text literal");
+        if (sql[i] == '\'') {
+          if (i + 1 < n && sql[i + 1] == '\'') {
+            value += '\'';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        value += sql[i++];
+      }
+      push(TokenKind::String, start, i, std::move(value));
+    } else if (c == '"') {
+      size_t close = sql.find('"', i + 1);
+      if (close == std::string_view::npos) throw SqlSyntaxError(sql, start, "Unterminated quoted identifier");
+      if (close == i + 1) throw SqlSyntaxError(sql, start, "Empty quoted identifier");
+      i = close + 1;
+      push(TokenKind::QuotedIdentifier, start, i, std::string(sql.substr(start + 1, close - start - 1)));
+    } else if (isIdentStart(c)) {
+      while (i < n && isIdentPart(static_cast<unsigned char>(sql[i]))) ++i;
+      push(TokenKind::Identifier, start, i, asciiUpper(sql.substr(start, i - start)));
+    } else if (isDigit(c) || (c == '.' && i + 1 < n && isDigit(static_cast<unsigned char>(sql[i + 1])))) {
+      while (i < n && isDigit(static_cast<unsigned char>(sql[i]))) ++i;
+      // A '.' followed by another '.' is a range operator, not a decimal point.
+      if (i < n && sql[i] == '.' && !(i + 1 < n && sql[i + 1] == '.')) {
+        ++i;
+        while (i < n && isDigit(static_cast<unsigned char>(sql[i]))) ++i;
+      }
+      if (i < n && (sql[i] == 'e' || sql[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < n && (sql[j] == '+' || sql[j] == '-')) ++j;
+        if (j < n && isDigit(static_cast<unsigned char>(sql[j]))) {
+          i = j;
+          while (i < n && isDigit(static_cast<unsigned char>(sql[i]))) ++i;
+        }
+      }
+      push(TokenKind::Number, start, i, std::string(sql.substr(start, i - start)));
+    } else if (c == ':' && i + 1 < n &&
+               (isIdentStart(static_cast<unsigned char>(sql[i + 1])) || isDigit(static_cast<unsigned char>(sql[i + 1])))) {
+      ++i;
+      while (i < n && isIdentPart(static_cast<unsigned char>(sql[i]))) ++i;
+      push(TokenKind::BindVariable, start, i, asciiUpper(sql.substr(start + 1, i - start - 1)));
+    } else {
+      bool matched = false;
+      if (i + 1 < n) {
+        for (std::string_view op : kTwoCharOps) {
+          if (sql.substr(i, 2) == op) {
+            i += 2;
+            push(TokenKind::Operator, start, i, std::string(op));
+            matched = true;
+            break;
+          }
+        }
+      }
+      if (!matched) {
+        if (kOneCharOps.find(static_cast<char>(c)) == std::string_view::npos)
+          throw SqlSyntaxError(sql, start, std::string("Unexpected character '") + static_cast<char>(c) + "'");
+        ++i;
+        push(TokenKind::Operator, start, i, std::string(1, static_cast<char>(c)));
+      }
+    }
+  }
+  out.push_back(Token{TokenKind::End, sql.substr(n, 0), n, {}});
+  return out;
+}
+
+std::vector<Token> significantTokens(const std::vector<Token>& tokens) {
+  std::vector<Token> out;
+  out.reserve(tokens.size());
+  for (const Token& t : tokens)
+    if (!t.isTrivia()) out.push_back(t);
+  return out;
+}
+
+}  // namespace rs::db::embedded

@@ -1,0 +1,39 @@
+#include "db/embedded/sqlite_handles.h"
+
+namespace rs::db::embedded {
+
+DatabaseError sqliteError(int code, const std::string& message) {
+  auto starts = [&](const char* prefix) { return message.rfind(prefix, 0) == 0; };
+  if (starts("no such table")) return DatabaseError("ORA-00942", "table or view does not exist (" + message + ")");
+  if (starts("no such column: "))
+    return DatabaseError("ORA-00904", "\"" + message.substr(16) + "\": invalid identifier");
+  if (starts("no such function")) return DatabaseError("ORA-00904", "invalid identifier (" + message + ")");
+  if (starts("UNIQUE constraint failed")) return DatabaseError("ORA-00001", "unique constraint violated (" + message + ")");
+  if (starts("NOT NULL constraint failed")) return DatabaseError("ORA-01400", "cannot insert NULL (" + message + ")");
+  if (starts("FOREIGN KEY constraint failed"))
+    return DatabaseError("ORA-02291", "integrity constraint violated - parent key not found");
+  if ((code & 0xff) == SQLITE_NOTADB) return DatabaseError("", "the file is not an embedded database");
+  if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+    return DatabaseError("ORA-00054", "resource busy (" + message + ")");
+  return DatabaseError("ORA-00600", "embedded database: " + message);
+}
+
+DatabaseError sqliteError(sqlite3* db) { return sqliteError(sqlite3_extended_errcode(db), sqlite3_errmsg(db)); }
+
+void execScript(sqlite3* db, const char* sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    std::string message = err ? err : "unknown error";
+    sqlite3_free(err);
+    throw sqliteError(sqlite3_extended_errcode(db), message);
+  }
+}
+
+SqliteStatement prepare(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK)
+    throw sqliteError(db);
+  return SqliteStatement(raw);
+}
+
+}  // namespace rs::db::embedded

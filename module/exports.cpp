@@ -1,0 +1,128 @@
+// The library's exports: a thin adapter over module_lifecycle. Each export
+// catches every exception, keeps its message for the calling thread, and on
+// Windows then signals the failure to the host as a structured exception,
+// raised after every C++ object of the call has been destroyed.
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "base/errors.h"
+#include "base/text_encoding.h"
+#include "module/module_lifecycle.h"
+#include "module/rastreabilidade.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+#if defined(_WIN32)
+#define RS_EXPORT __declspec(dllexport)
+#else
+#define RS_EXPORT __attribute__((visibility("default")))
+#endif
+
+namespace {
+
+thread_local std::string lastError;  // ANSI code page
+
+template <typename Fn>
+bool guarded(Fn&& fn) noexcept {
+  lastError.clear();
+  try {
+    if (!rs::module::moduleLoaded()) throw rs::Error("The module did not load correctly");
+    fn();
+    return true;
+  } catch (const std::exception& e) {
+    try {
+      lastError = rs::utf8ToAnsi(e.what());
+    } catch (...) {
+      lastError = "error";
+    }
+  } catch (...) {
+    lastError = "Unknown error";
+  }
+  if (lastError.empty()) lastError = "Unknown error";
+  return false;
+}
+
+void signalFailure() noexcept {
+#ifdef _WIN32
+  ULONG_PTR args[1] = {reinterpret_cast<ULONG_PTR>(lastError.c_str())};
+  RaiseException(RS_MODULE_EXCEPTION_CODE, 0, 1, args);
+#endif
+}
+
+std::filesystem::path ownPath() {
+#ifdef _WIN32
+  HMODULE self = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&ownPath), &self);
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(self, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return {};
+    if (n < buffer.size()) return std::filesystem::path(buffer.substr(0, n));
+    buffer.resize(buffer.size() * 2);
+  }
+#else
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&ownPath), &info) && info.dli_fname) return info.dli_fname;
+  return {};
+#endif
+}
+
+void onLoad() noexcept {
+  try {
+    rs::module::loadModule(ownPath());
+  } catch (...) {
+    // Left unloaded: every export then reports that the module did not load.
+  }
+}
+
+void onUnload() noexcept {
+  try {
+    rs::module::unloadModule();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+RS_EXPORT void RS_REGISTER_CALL DBSyncXE(void*, void*, const char* connectionText) {
+  bool ok = guarded([&] {
+    if (!connectionText) throw rs::Error("DBSyncXE: no connection text");
+    rs::module::dbSyncXE(rs::ansiToUtf8(connectionText));
+  });
+  if (!ok) signalFailure();
+}
+
+RS_EXPORT void RS_REGISTER_CALL SetEmpresa(double codigoEmpresa) {
+  bool ok = guarded([&] { rs::module::setEmpresa(codigoEmpresa); });
+  if (!ok) signalFailure();
+}
+
+RS_EXPORT void RS_REGISTER_CALL LibExit(void) {
+  bool ok = guarded([] { rs::module::libExit(); });
+  if (!ok) signalFailure();
+}
+
+RS_EXPORT const char* RS_REGISTER_CALL RastreabilidadeLastError(void) { return lastError.c_str(); }
+
+}  // extern "C"
+
+#ifdef _WIN32
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_ATTACH) onLoad();
+  // When the process is ending (reserved != null) other threads are gone
+  // and the C runtime may be half torn down: leave memory to the system.
+  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) onUnload();
+  return TRUE;
+}
+#else
+__attribute__((constructor)) static void rsLibraryLoad() { onLoad(); }
+__attribute__((destructor)) static void rsLibraryUnload() { onUnload(); }
+#endif

@@ -1,0 +1,64 @@
+#include "module/module_lifecycle.h"
+
+#include "base/format_settings.h"
+#include "base/errors.h"
+#include "base/text_encoding.h"
+#include "integration/correlation_tables.h"
+#include "module/connection_text.h"
+#include "session/global_library.h"
+#include "session/module_config.h"
+
+namespace rs::module {
+
+namespace {
+bool loaded = false;
+
+session::TGlobal_Library& library() {
+  if (!session::Global_Library) throw Error("The module has been released (LibExit); no call can be served");
+  return *session::Global_Library;
+}
+}  // namespace
+
+void loadModule(const std::filesystem::path& libraryPath) {
+  if (loaded) return;
+  integration::buildCorrelationTables();
+  if (!libraryPath.empty()) {
+    std::filesystem::path ini = libraryPath;
+    ini.replace_extension(".ini");
+    session::setConfigurationFile(ini);
+  }
+  FormatSettings& fs = moduleFormatSettings();
+  fs = readSystemFormatSettings();
+  session::Global_Library = std::make_unique<session::TGlobal_Library>();
+  fs.shortDateFormat = "dd/mm/yyyy";
+  loaded = true;
+}
+
+void dbSyncXE(const std::string& connectionText) {
+  session::TGlobal_Library& lib = library();
+  const ConnectionText params = parseConnectionText(connectionText);
+  db::Connection& c = lib.DBXConnection;
+  c.setDatabase(params.serverName);
+  c.setUserName(params.userName);
+  c.setPassword(params.password);
+  c.setParam("DEFAULT COMPANY", params.defaultCompany);
+  c.open();
+}
+
+void setEmpresa(double codigoEmpresa) { library().SetEmpresa(codigoEmpresa); }
+
+void libExit() {
+  // Each module-wide reference is cleared before its object is destroyed.
+  std::unique_ptr<session::TGlobal_Library> lib = std::move(session::Global_Library);
+  lib.reset();
+}
+
+void unloadModule() {
+  session::Global_Library.reset();
+  integration::releaseCorrelationTables();
+  loaded = false;
+}
+
+bool moduleLoaded() { return loaded; }
+
+}  // namespace rs::module

@@ -1,0 +1,34 @@
+#pragma once
+// What the library does when it is loaded, on each call of its exports, and
+// when it is released and unloaded. Portable: the exports (exports.cpp) are a
+// thin adapter that calls these and turns exceptions into the boundary's
+// error signal.
+#include <filesystem>
+#include <string>
+
+namespace rs::module {
+
+// Load: the correlation tables, the session data module Global_Library with
+// its connection closed, then the module's short date format "dd/mm/yyyy".
+// `libraryPath` is the library's own file: its configuration file is the
+// same name with ".ini".
+void loadModule(const std::filesystem::path& libraryPath);
+
+// DBSyncXE: takes the connection parameters from the host's text (UTF-8) and
+// (re)opens the session; the set-up runs after the connect.
+void dbSyncXE(const std::string& connectionText);
+
+// SetEmpresa: makes `codigoEmpresa` the session's current company.
+void setEmpresa(double codigoEmpresa);
+
+// LibExit: destroys the lookup dialogs and Global_Library (which closes the
+// session). Touches no database when no session was opened.
+void libExit();
+
+// Unload: frees the correlation tables and whatever LibExit did not release.
+void unloadModule();
+
+// Whether the load sequence ran (and has not been undone by unload).
+bool moduleLoaded();
+
+}  // namespace rs::module

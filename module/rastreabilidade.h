@@ -1,0 +1,51 @@
+#pragma once
+// The deboning traceability summary report module: the host's interface.
+//
+// Host contract
+// - Load the library. Its load sequence builds the module's tables and its
+//   session data module; no window and no database session yet.
+// - Call DBSyncXE before any other export except LibExit. It takes the
+//   connection text, a NUL-terminated string in the system's ANSI code page
+//   of name=value lines ("SERVER NAME", "USER NAME", "PASSWORD",
+//   "DEFAULT COMPANY") and opens the database session. Calling it again
+//   closes the session and opens a new one.
+// - Call SetEmpresa when the user changes company.
+// - Call LibExit once, last, then unload the library.
+// - Every export runs on the host's user-interface thread.
+//
+// Calling convention: on 32-bit x86 the register convention of the host's
+// language: the first three integer/pointer arguments in EAX, EDX, ECX; a
+// floating-point argument on the stack, removed by the callee. Exported by
+// undecorated name. On other architectures the platform's C convention.
+//
+// Errors: an export never lets a C++ exception out. When a call fails, its
+// message is kept for the calling thread (RastreabilidadeLastError returns
+// it, in the ANSI code page; an empty text after a call that succeeded), and
+// on Windows the call then raises a structured exception with the code
+// RS_MODULE_EXCEPTION_CODE whose single argument is a pointer to that
+// message. The exception is continuable: a host handler that returns
+// EXCEPTION_CONTINUE_EXECUTION makes the call return normally.
+#include <stdint.h>
+
+#if defined(__i386__)
+#define RS_REGISTER_CALL __attribute__((regparm(3), stdcall))
+#else
+#define RS_REGISTER_CALL
+#endif
+
+#define RS_MODULE_EXCEPTION_CODE 0xE0524153u /* 'RAS' with the customer bit */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+void RS_REGISTER_CALL DBSyncXE(void* unused1, void* unused2, const char* connectionText);
+void RS_REGISTER_CALL SetEmpresa(double codigoEmpresa);
+void RS_REGISTER_CALL LibExit(void);
+// The message of the calling thread's last failed call; "" when the last
+// call succeeded. Valid until the thread's next call of an export.
+const char* RS_REGISTER_CALL RastreabilidadeLastError(void);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the demo and the tests need,
+# and prepares the third-party sources that the Windows and 32-bit targets
+# compile in (SQLite's amalgamation, libharu), from Debian's source packages.
+# Safe to run again: each step is skipped when its result is already there.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+third="$here/third_party"
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config git
+  g++-multilib
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+  binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+  libz-mingw-w64-dev
+  libsqlite3-dev libhpdf-dev zlib1g-dev libpng-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  clang libclang-rt-14-dev
+  qemu-user
+  wine64 xvfb xdotool x11-utils imagemagick
+  poppler-utils
+  tcl dpkg-dev
+  libstb-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  # Source packages are needed below for the cross-compiled libraries.
+  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+      sed -i 's/^Types: deb$/Types: deb deb-src/' /etc/apt/sources.list.d/debian.sources
+    fi
+  fi
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# deb-src must be on even when every package was already there.
+if [ -f /etc/apt/sources.list.d/debian.sources ] && ! grep -q 'deb-src' /etc/apt/sources.list.d/debian.sources; then
+  sed -i 's/^Types: deb$/Types: deb deb-src/' /etc/apt/sources.list.d/debian.sources
+  apt-get update -qq
+fi
+
+mkdir -p "$third"
+
+# SQLite amalgamation (sqlite3.c / sqlite3.h) from Debian's source package.
+if [ ! -f "$third/sqlite/sqlite3.c" ]; then
+  work=$(mktemp -d)
+  (cd "$work" && apt-get source --tar-only -qq sqlite3 >/dev/null)
+  tarball=$(ls "$work"/sqlite3_*.orig.tar.* | head -n1)
+  mkdir -p "$work/src" && tar -xf "$tarball" -C "$work/src" --strip-components=1
+  (cd "$work/src" && ./configure --quiet >/dev/null && make -s sqlite3.c >/dev/null)
+  mkdir -p "$third/sqlite"
+  cp "$work/src/sqlite3.c" "$work/src/sqlite3.h" "$third/sqlite/"
+  rm -rf "$work"
+fi
+
+# libharu sources from Debian's source package (built by CMake for mingw).
+if [ ! -f "$third/libharu/CMakeLists.txt" ]; then
+  work=$(mktemp -d)
+  (cd "$work" && apt-get source --tar-only -qq libharu >/dev/null)
+  tarball=$(ls "$work"/libharu_*.orig.tar.* | head -n1)
+  mkdir -p "$third/libharu" && tar -xf "$tarball" -C "$third/libharu" --strip-components=1
+  rm -rf "$work"
+fi
+
+echo "dependencies ready"

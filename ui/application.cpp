@@ -1,0 +1,68 @@
+#include "ui/application.h"
+
+#include <algorithm>
+
+#include "ui/backend.h"
+
+namespace rs::ui {
+
+Application& application() {
+  static Application app;
+  return app;
+}
+
+void Application::ensureOwnerWindow() { backend().ensureOwnerWindow(); }
+void Application::shutdown() { backend().releaseOwnerWindow(); }
+bool Application::hasOwnerWindow() const { return backend().hasOwnerWindow(); }
+
+void Application::processMessages() { backend().processMessages(); }
+
+void Application::showException(const std::exception& e) {
+  std::string text = e.what();
+  if (text.empty()) text = "Erro";
+  try {
+    backend().messageBox(MessageKind::Error, title_, text);
+  } catch (...) {
+    // Nothing more can be done when the error box itself fails.
+  }
+}
+
+void Application::showException(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (...) {
+    showCurrentException();
+  }
+}
+
+void Application::showCurrentException() noexcept {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    showException(e);
+  } catch (...) {
+    try {
+      backend().messageBox(MessageKind::Error, title_, "Erro desconhecido");
+    } catch (...) {
+    }
+  }
+}
+
+void Application::messageBox(MessageKind kind, std::string_view text) { backend().messageBox(kind, title_, text); }
+
+void Application::beep() { backend().beep(); }
+
+void Application::beginWait() {
+  if (waitDepth_++ == 0) backend().setWaitCursor(true);
+}
+
+void Application::endWait() {
+  if (waitDepth_ > 0 && --waitDepth_ == 0) backend().setWaitCursor(false);
+}
+
+void Application::popModal(Form* f) {
+  auto it = std::find(modalForms_.begin(), modalForms_.end(), f);
+  if (it != modalForms_.end()) modalForms_.erase(it);
+}
+
+}  // namespace rs::ui

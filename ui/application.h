@@ -1,0 +1,90 @@
+#pragma once
+// The module's application object: the hidden owner window of its forms,
+// message processing, the standard error box, message boxes, the beep and the
+// database-wait cursor. One per process; everything runs on the thread that
+// owns the host's user interface.
+//
+// Host integration: the module creates the owner window on its first
+// DBSyncXE (Application::ensureOwnerWindow) - never while the library is
+// being loaded - and releases it in LibExit (Application::shutdown).
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/types.h"
+
+namespace rs::ui {
+
+class Form;
+
+class Application {
+ public:
+  // Creates the hidden window that owns every form, once.
+  void ensureOwnerWindow();
+  // Destroys the owner window; forms must be gone by then.
+  void shutdown();
+  bool hasOwnerWindow() const;
+
+  // Caption of the message boxes.
+  const std::string& title() const { return title_; }
+  void setTitle(std::string t) { title_ = std::move(t); }
+
+  // Handles the window messages waiting in the queue, then returns.
+  void processMessages();
+
+  // The standard error box: the error's message, an error icon, OK.
+  void showException(const std::exception& e);
+  void showException(std::exception_ptr e);
+  // Runs f; an exception that escapes it is shown in the standard error box
+  // and does not propagate. Returns false when f failed.
+  template <class F>
+  bool guarded(F&& f) noexcept {
+    try {
+      f();
+      return true;
+    } catch (...) {
+      showCurrentException();
+      return false;
+    }
+  }
+
+  void messageBox(MessageKind kind, std::string_view text);
+  // The system's default beep.
+  void beep();
+
+  // The database-wait cursor, nested: shown while the count is above 0.
+  void beginWait();
+  void endWait();
+  int waitDepth() const { return waitDepth_; }
+
+  // Forms being shown modally, innermost last.
+  const std::vector<Form*>& modalForms() const { return modalForms_; }
+  void pushModal(Form* f) { modalForms_.push_back(f); }
+  void popModal(Form* f);
+
+ private:
+  void showCurrentException() noexcept;
+
+  std::string title_ = "Rastreabilidade";
+  int waitDepth_ = 0;
+  std::vector<Form*> modalForms_;
+};
+
+Application& application();
+
+// Shows the database-wait cursor for its lifetime.
+class WaitCursor {
+ public:
+  WaitCursor() { application().beginWait(); }
+  ~WaitCursor() { application().endWait(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Message boxes with a single OK button.
+inline void showInformation(std::string_view text) { application().messageBox(MessageKind::Information, text); }
+inline void showWarning(std::string_view text) { application().messageBox(MessageKind::Warning, text); }
+inline void showError(std::string_view text) { application().messageBox(MessageKind::Error, text); }
+
+}  // namespace rs::ui

@@ -1,0 +1,168 @@
+#include "ui/control.h"
+
+#include <algorithm>
+
+#include "ui/form.h"
+
+namespace rs::ui {
+
+Control::Control(Form& form, Control* parent, std::string name, ControlKind kind)
+    : Component(std::move(name)), form_(form), parent_(parent), kind_(kind) {
+  if (parent_) parent_->children_.push_back(this);
+  auto& tabs = form_.tabListOf(parent_);
+  tabOrder_ = int(tabs.size());
+  tabs.push_back(this);
+  tabStop_ = focusable();
+}
+
+Control::~Control() {
+  peer_.reset();
+  form_.controlDestroyed(this);
+  if (parent_) {
+    auto& c = parent_->children_;
+    c.erase(std::remove(c.begin(), c.end(), this), c.end());
+  }
+  auto& tabs = form_.tabListOf(parent_);
+  tabs.erase(std::remove(tabs.begin(), tabs.end(), this), tabs.end());
+}
+
+bool Control::isContainer() const {
+  return kind_ == ControlKind::Panel || kind_ == ControlKind::ToolBar;
+}
+
+void Control::setBounds(int left, int top, int width, int height) {
+  setBoundsRect(Rect::xywh(left, top, width, height));
+}
+
+void Control::setBoundsRect(const Rect& r) {
+  if (r == bounds_) return;
+  bounds_ = r;
+  changed(Aspect::Bounds);
+  if (isContainer()) form_.realign(this);
+}
+
+void Control::setAlign(Align a) {
+  align_ = a;
+  form_.realign(parent_);
+}
+
+void Control::setVisible(bool v) {
+  if (v == visible_) return;
+  visible_ = v;
+  changed(Aspect::Visible);
+  if (align_ != Align::None) form_.realign(parent_);
+}
+
+void Control::setEnabled(bool e) {
+  if (e == enabled_) return;
+  enabled_ = e;
+  changed(Aspect::Enabled);
+}
+
+bool Control::showingAndEnabled() const {
+  for (const Control* c = this; c; c = c->parent_)
+    if (!c->visible_ || !c->enabled_) return false;
+  return true;
+}
+
+void Control::setTabOrder(int order) {
+  auto& tabs = form_.tabListOf(parent_);
+  tabs.erase(std::remove(tabs.begin(), tabs.end(), this), tabs.end());
+  order = std::clamp(order, 0, int(tabs.size()));
+  tabs.insert(tabs.begin() + order, this);
+  for (size_t i = 0; i < tabs.size(); ++i) tabs[i]->tabOrder_ = int(i);
+}
+
+bool Control::focusable() const {
+  switch (kind_) {
+    case ControlKind::Edit:
+    case ControlKind::Memo:
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+    case ControlKind::ComboBox:
+    case ControlKind::Grid:
+    case ControlKind::Custom:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Control::canFocus() const { return focusable() && showingAndEnabled() && form_.showing(); }
+
+bool Control::focused() const { return form_.activeControl() == this; }
+
+void Control::setFocus() { form_.setActiveControl(this); }
+
+Font Control::font() const {
+  if (font_) return *font_;
+  if (parent_) return parent_->font();
+  return form_.font();
+}
+
+void Control::setFont(const Font& f) {
+  font_ = f;
+  changed(Aspect::Font);
+  for (Control* c : children_)
+    if (!c->hasOwnFont()) c->changed(Aspect::Font);
+}
+
+Color Control::color() const {
+  if (color_) return *color_;
+  switch (kind_) {
+    case ControlKind::Edit:
+    case ControlKind::Memo:
+    case ControlKind::ComboBox:
+    case ControlKind::Grid:
+      return colors::window;
+    default:
+      return parent_ ? parent_->color() : form_.color();
+  }
+}
+
+void Control::setColor(Color c) {
+  color_ = c;
+  changed(Aspect::Color);
+}
+
+void Control::setHint(std::string h) {
+  hint_ = std::move(h);
+  changed(Aspect::Hint);
+}
+
+void Control::setShowHint(bool s) {
+  showHint_ = s;
+  changed(Aspect::Hint);
+}
+
+void Control::doEnter() { fire(OnEnter); }
+
+bool Control::doExit() {
+  fire(OnExit);
+  return true;
+}
+
+void Control::keyDown(KeyCode&, Shift) {}
+void Control::keyPress(char32_t&) {}
+void Control::click() { fire(OnClick); }
+
+void Control::mouseDown(MouseButton button, Shift shift, Point at, bool) {
+  if (OnMouseDown) OnMouseDown(*this, button, shift, at);
+}
+
+void Control::attachPeer(std::unique_ptr<ControlPeer> p) {
+  peer_ = std::move(p);
+  if (peer_) peerAttached();
+}
+
+void Control::detachPeer() { peer_.reset(); }
+
+Rect Control::screenRect() const { return peer_ ? peer_->screenRect() : Rect{}; }
+
+void Control::nativeChanged() { fire(OnChange); }
+
+void Control::changed(Aspect a) {
+  if (peer_) peer_->changed(a);
+}
+
+}  // namespace rs::ui
