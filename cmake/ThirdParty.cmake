@@ -20,3 +20,11 @@ else()
     target_link_libraries(rs_sqlite PUBLIC pthread dl)
   endif()
 endif()
+
+# GoogleTest: only the linux build has it and runs the unit tests
+# (tests/CMakeLists.txt then defines rs_add_test). The cross builds go through
+# the same test folders, so there rs_add_test builds nothing.
+if(NOT RS_TARGET STREQUAL "linux")
+  function(rs_add_test name)
+  endfunction()
+endif()

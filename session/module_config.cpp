@@ -38,7 +38,7 @@ std::string readIniValue(const std::filesystem::path& file, const std::string& s
   std::error_code ec;
   if (file.empty() || !std::filesystem::exists(file, ec)) return {};
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw ConfigurationError("Cannot read the module's configuration file '" + pathToUtf8(file) + "'");
+  if (!in || !std::filesystem::is_regular_file(file, ec)) throw ConfigurationError("Cannot read the module's configuration file '" + pathToUtf8(file) + "'");
   std::string line, current;
   bool first = true;
   while (std::getline(in, line)) {

@@ -27,6 +27,9 @@ class Canvas {
   // Text with its top-left corner at (x, y), in colour c, clipped to `clip`;
   // the background under the text is left as it is.
   virtual void textOut(int x, int y, std::string_view utf8, Color c, const Rect& clip) = 0;
+  // A caption inside r: one line, aligned as asked, vertically centred when
+  // `vcenter`; with `prefix` a '&' underlines the next character.
+  virtual void textRect(const Rect& r, std::string_view utf8, Color c, Alignment align, bool vcenter, bool prefix) = 0;
   // A check box glyph filling r.
   virtual void checkBox(const Rect& r, bool checked) = 0;
 };

@@ -13,6 +13,7 @@ Control::Control(Form& form, Control* parent, std::string name, ControlKind kind
   tabOrder_ = int(tabs.size());
   tabs.push_back(this);
   tabStop_ = focusable();
+  if (parent_) parent_->childLayoutChanged(this);
 }
 
 Control::~Control() {
@@ -38,7 +39,11 @@ void Control::setBoundsRect(const Rect& r) {
   if (r == bounds_) return;
   bounds_ = r;
   changed(Aspect::Bounds);
-  if (isContainer()) form_.realign(this);
+  if (isContainer()) {
+    form_.realign(this);
+    childLayoutChanged(nullptr);
+  }
+  if (parent_) parent_->childLayoutChanged(this);
 }
 
 void Control::setAlign(Align a) {
@@ -51,6 +56,7 @@ void Control::setVisible(bool v) {
   visible_ = v;
   changed(Aspect::Visible);
   if (align_ != Align::None) form_.realign(parent_);
+  if (parent_) parent_->childLayoutChanged(this);
 }
 
 void Control::setEnabled(bool e) {
@@ -148,6 +154,26 @@ void Control::click() { fire(OnClick); }
 
 void Control::mouseDown(MouseButton button, Shift shift, Point at, bool) {
   if (OnMouseDown) OnMouseDown(*this, button, shift, at);
+}
+
+void Control::mouseUp(MouseButton, Shift, Point) {}
+void Control::mouseMove(Shift, Point) {}
+void Control::mouseLeave() {}
+void Control::doubleClick() { fire(OnDblClick); }
+
+bool Control::paintsItself() const {
+  switch (kind_) {
+    case ControlKind::Panel:
+    case ControlKind::Bevel:
+    case ControlKind::ToolBar:
+    case ControlKind::FlatButton:
+    case ControlKind::ToolSeparator:
+    case ControlKind::Label:
+    case ControlKind::Custom:
+      return true;
+    default:
+      return false;
+  }
 }
 
 void Control::attachPeer(std::unique_ptr<ControlPeer> p) {

@@ -112,11 +112,21 @@ class Control : public Component {
   // After the backend's own handling of a mouse button going down;
   // `hadFocus` tells whether the control had the focus before.
   virtual void mouseDown(MouseButton button, Shift shift, Point at, bool hadFocus);
-  // Whether the control draws itself right now (see paint).
-  virtual bool paintsItself() const { return false; }
+  // Mouse tracking for controls that draw themselves (flat buttons).
+  virtual void mouseUp(MouseButton button, Shift shift, Point at);
+  virtual void mouseMove(Shift shift, Point at);
+  virtual void mouseLeave();
+  virtual void doubleClick();
+  // Whether the control draws itself right now (see paint). Panels, labels,
+  // buttons and custom controls always do; text boxes may while unfocused.
+  virtual bool paintsItself() const;
+  // Asks for a repaint.
+  void invalidate() { changed(Aspect::Repaint); }
   virtual void paint(Canvas& canvas) { (void)canvas; }
   // Whether Tab typed in the control is the control's, not navigation.
   virtual bool wantsTab() const { return false; }
+  // A child was added, resized, shown or hidden (toolbars re-arrange).
+  virtual void childLayoutChanged(Control* child) { (void)child; }
   // The Alt accelerator character (lower case), 0 for none.
   virtual char32_t accelerator() const { return 0; }
 

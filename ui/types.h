@@ -32,6 +32,7 @@ class Color {
     None,  // the RGB value applies
     BtnFace,
     BtnShadow,
+    BtnHighlight,
     Window,
     WindowText,
     WindowFrame,
@@ -67,6 +68,7 @@ inline constexpr Color navy = Color::rgb(0, 0, 128);
 inline constexpr Color red = Color::rgb(255, 0, 0);
 inline constexpr Color btnFace = Color::system(Color::System::BtnFace);
 inline constexpr Color btnShadow = Color::system(Color::System::BtnShadow);
+inline constexpr Color btnHighlight = Color::system(Color::System::BtnHighlight);
 inline constexpr Color window = Color::system(Color::System::Window);
 inline constexpr Color windowText = Color::system(Color::System::WindowText);
 inline constexpr Color windowFrame = Color::system(Color::System::WindowFrame);

@@ -13,7 +13,6 @@ namespace {
 // The server's own objects: accounts, the role, settings, and the company
 // permissions behind VORNA.EMPRESAS_PERMITIDAS.
 constexpr const char* kSystemSchema = R"sql(
-PRAGMA journal_mode = WAL;
 CREATE TABLE RS_SYS_INFO (FORMAT TEXT NOT NULL, VERSION INTEGER NOT NULL);
 CREATE TABLE RS_SYS_USERS (USER_NAME TEXT PRIMARY KEY, SALT TEXT NOT NULL, VERIFIER TEXT NOT NULL);
 CREATE TABLE RS_SYS_ROLES (ROLE_NAME TEXT PRIMARY KEY, SALT TEXT NOT NULL, VERIFIER TEXT NOT NULL);
@@ -60,6 +59,8 @@ EmbeddedAdmin EmbeddedAdmin::create(const NewDatabase& spec) {
   sqlite3_create_function_v2(db.get(), "RS_USER", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, noUser, nullptr,
                              nullptr, nullptr);
   EmbeddedAdmin admin(std::move(db));
+  // Readers and the writer of a session do not block each other.
+  execScript(admin.handle(), "PRAGMA journal_mode = WAL");
   execScript(admin.handle(), "BEGIN");
   try {
     execScript(admin.handle(), kSystemSchema);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "test_print.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iomanip>
 #include <optional>
 #include <string>
 #include <vector>
@@ -130,6 +133,7 @@ struct LocaleCase {
   const char* name;
   char decimal, thousands;
 };
+void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadSystemLocale : public ::testing::TestWithParam<LocaleCase> {};
 
@@ -231,7 +235,7 @@ struct ParseCase {
   int year, month, day;  // year 0: must fail
 };
 void PrintTo(const ParseCase& c, std::ostream* os) {
-  *os << ::testing::PrintToString(std::string(c.text)) << " sep " << c.fs->dateSeparator;
+  *os << test::escaped(c.text) << " sep " << c.fs->dateSeparator;
 }
 
 class TryStrToDate : public ::testing::TestWithParam<ParseCase> {};
@@ -328,7 +332,9 @@ struct NumberCase {
   const FormatSettings* fs;
   const char* expected;
 };
-void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.expected; }
+void PrintTo(const NumberCase& c, std::ostream* os) {
+  *os << std::setprecision(17) << c.value << " d" << c.decimals << (c.thousands ? " t " : " ") << c.expected;
+}
 
 class FormatNumber : public ::testing::TestWithParam<NumberCase> {};
 

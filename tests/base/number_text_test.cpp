@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_print.h"
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -18,7 +20,7 @@ struct IntCase {
   std::string_view text;
   std::optional<int32_t> expected;
 };
-void PrintTo(const IntCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.text)); }
+void PrintTo(const IntCase& c, std::ostream* os) { *os << test::escaped(c.text); }
 
 class StrToInt : public ::testing::TestWithParam<IntCase> {};
 
@@ -104,7 +106,7 @@ struct Int64Case {
   std::string_view text;
   std::optional<int64_t> expected;
 };
-void PrintTo(const Int64Case& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.text)); }
+void PrintTo(const Int64Case& c, std::ostream* os) { *os << test::escaped(c.text); }
 
 class TryStrToInt64 : public ::testing::TestWithParam<Int64Case> {};
 
@@ -130,7 +132,7 @@ struct FloatCase {
   std::optional<double> expected;
 };
 void PrintTo(const FloatCase& c, std::ostream* os) {
-  *os << ::testing::PrintToString(std::string(c.text)) << " with " << c.decimalSeparator;
+  *os << test::escaped(c.text) << " with " << c.decimalSeparator;
 }
 
 class TryStrToFloat : public ::testing::TestWithParam<FloatCase> {};

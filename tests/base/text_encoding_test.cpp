@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_print.h"
+
 #include <string>
 
 namespace rs {
@@ -16,7 +18,7 @@ struct Utf16Case {
   std::string utf8;
   std::u16string utf16;
 };
-void PrintTo(const Utf16Case& c, std::ostream* os) { *os << ::testing::PrintToString(c.utf8); }
+void PrintTo(const Utf16Case& c, std::ostream* os) { *os << test::escaped(c.utf8); }
 
 class Utf8Utf16 : public ::testing::TestWithParam<Utf16Case> {};
 
@@ -46,7 +48,7 @@ struct InvalidUtf8Case {
   std::string bytes;
   std::u16string expected;
 };
-void PrintTo(const InvalidUtf8Case& c, std::ostream* os) { *os << ::testing::PrintToString(c.bytes); }
+void PrintTo(const InvalidUtf8Case& c, std::ostream* os) { *os << test::escaped(c.bytes); }
 
 class InvalidUtf8 : public ::testing::TestWithParam<InvalidUtf8Case> {};
 
@@ -120,7 +122,7 @@ struct AnsiCase {
   std::string ansi;
   std::string utf8;
 };
-void PrintTo(const AnsiCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.utf8); }
+void PrintTo(const AnsiCase& c, std::ostream* os) { *os << test::escaped(c.utf8); }
 
 class Cp1252 : public ::testing::TestWithParam<AnsiCase> {};
 

@@ -1,0 +1,33 @@
+#pragma once
+// A session data module on a test database, with the fixture's role password
+// handed in directly instead of through the module's configuration.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/query.h"
+#include "session/global_library.h"
+#include "support/test_database.h"
+
+namespace rs::test {
+
+inline std::unique_ptr<session::TGlobal_Library> makeLibrary(const TestDatabase& db,
+                                                            std::string rolePassword = kTestRolePassword) {
+  auto lib = std::make_unique<session::TGlobal_Library>([rolePassword] { return rolePassword; });
+  lib->DBXConnection.setDatabase(db.connectIdentifier());
+  lib->DBXConnection.setUserName(kTestUser);
+  lib->DBXConnection.setPassword(kTestPassword);
+  return lib;
+}
+
+// The server calls the session has made, in order, from its audit trail.
+inline std::vector<std::string> auditTrail(db::Connection& c) {
+  db::Query q(c);
+  q.addLine("SELECT ACTION FROM RS_SESSION_AUDIT ORDER BY SEQ");
+  q.open();
+  std::vector<std::string> out;
+  for (; !q.eof(); q.next()) out.push_back(q.fieldByName("ACTION").asString());
+  return out;
+}
+
+}  // namespace rs::test
