@@ -23,8 +23,11 @@ endif()
 
 # GoogleTest: only the linux build has it and runs the unit tests
 # (tests/CMakeLists.txt then defines rs_add_test). The cross builds go through
-# the same test folders, so there rs_add_test builds nothing.
+# the same test folders; there rs_add_test makes only an empty placeholder
+# target, so that a folder's further commands on it (dependencies,
+# properties) still resolve, and nothing is built or registered.
 if(NOT RS_TARGET STREQUAL "linux")
   function(rs_add_test name)
+    add_custom_target(${name})
   endfunction()
 endif()

@@ -2,6 +2,7 @@
 // catches every exception, keeps its message for the calling thread, and on
 // Windows then signals the failure to the host as a structured exception,
 // raised after every C++ object of the call has been destroyed.
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -25,31 +26,41 @@
 
 namespace {
 
-thread_local std::string lastError;  // ANSI code page
+// The calling thread's last error, in the ANSI code page. A plain buffer:
+// a thread_local with a destructor would keep the library from unloading.
+constexpr size_t kLastErrorSize = 4096;
+thread_local char lastError[kLastErrorSize];
+
+void keepError(const char* message) noexcept {
+  if (!message || !*message) message = "Unknown error";
+  size_t n = 0;
+  while (message[n] && n + 1 < kLastErrorSize) ++n;
+  std::memcpy(lastError, message, n);
+  lastError[n] = '\0';
+}
 
 template <typename Fn>
 bool guarded(Fn&& fn) noexcept {
-  lastError.clear();
+  lastError[0] = '\0';
   try {
     if (!rs::module::moduleLoaded()) throw rs::Error("The module did not load correctly");
     fn();
     return true;
   } catch (const std::exception& e) {
     try {
-      lastError = rs::utf8ToAnsi(e.what());
+      keepError(rs::utf8ToAnsi(e.what()).c_str());
     } catch (...) {
-      lastError = "error";
+      keepError(e.what());
     }
   } catch (...) {
-    lastError = "Unknown error";
+    keepError("Unknown error");
   }
-  if (lastError.empty()) lastError = "Unknown error";
   return false;
 }
 
 void signalFailure() noexcept {
 #ifdef _WIN32
-  ULONG_PTR args[1] = {reinterpret_cast<ULONG_PTR>(lastError.c_str())};
+  ULONG_PTR args[1] = {reinterpret_cast<ULONG_PTR>(lastError)};
   RaiseException(RS_MODULE_EXCEPTION_CODE, 0, 1, args);
 #endif
 }
@@ -110,7 +121,7 @@ RS_EXPORT void RS_REGISTER_CALL LibExit(void) {
   if (!ok) signalFailure();
 }
 
-RS_EXPORT const char* RS_REGISTER_CALL RastreabilidadeLastError(void) { return lastError.c_str(); }
+RS_EXPORT const char* RS_REGISTER_CALL RastreabilidadeLastError(void) { return lastError; }
 
 }  // extern "C"
 

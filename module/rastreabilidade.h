@@ -28,7 +28,9 @@
 #include <stdint.h>
 
 #if defined(__i386__)
-#define RS_REGISTER_CALL __attribute__((regparm(3), stdcall))
+// The host keeps its stack aligned to 4 bytes only, while GCC's code assumes
+// 16 on entry: each export realigns its own frame.
+#define RS_REGISTER_CALL __attribute__((regparm(3), stdcall, force_align_arg_pointer))
 #else
 #define RS_REGISTER_CALL
 #endif

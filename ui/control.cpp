@@ -54,6 +54,7 @@ void Control::setAlign(Align a) {
 void Control::setVisible(bool v) {
   if (v == visible_) return;
   visible_ = v;
+  if (!v) dropFocus();
   changed(Aspect::Visible);
   if (align_ != Align::None) form_.realign(parent_);
   if (parent_) parent_->childLayoutChanged(this);
@@ -62,7 +63,17 @@ void Control::setVisible(bool v) {
 void Control::setEnabled(bool e) {
   if (e == enabled_) return;
   enabled_ = e;
+  if (!e) dropFocus();
   changed(Aspect::Enabled);
+}
+
+void Control::dropFocus() {
+  for (Control* c = form_.activeControl(); c; c = c->parent_) {
+    if (c == this) {
+      form_.setActiveControl(nullptr);
+      return;
+    }
+  }
 }
 
 bool Control::showingAndEnabled() const {

@@ -145,6 +145,9 @@ class Control : public Component {
   void changed(Aspect a);
   // Pushes the whole state to a freshly attached peer.
   virtual void peerAttached() {}
+  // Hiding or disabling the control that has the focus (or its container)
+  // gives the focus to the form itself.
+  void dropFocus();
   void fire(const NotifyEvent& e) {
     if (e) e(*this);
   }

@@ -69,6 +69,16 @@ bool DateEdit::doExit() {
   return Edit::doExit();
 }
 
+void DateEdit::mouseDown(MouseButton button, Shift shift, Point at, bool hadFocus) {
+  Edit::mouseDown(button, shift, at, hadFocus);
+  if (button != MouseButton::Left || hadFocus || !focused()) return;
+  std::string t = text();
+  std::string mask = maskTemplate();
+  size_t p = 0;
+  while (p < t.size() && p < mask.size() && !(mask[p] == ' ' && t[p] == ' ')) ++p;
+  if (p < t.size()) setSelection({int(p), 0});
+}
+
 void DateEdit::keyPress(char32_t& key) {
   using namespace chars;
   if (key == CtrlC || key == CtrlV || key == CtrlX || key == Enter || key == Escape || key == Tab) return;

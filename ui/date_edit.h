@@ -28,6 +28,8 @@ class DateEdit : public Edit {
   void doEnter() override;
   bool doExit() override;
   void keyPress(char32_t& key) override;
+  // A click that brings the focus puts the caret on the first blank place.
+  void mouseDown(MouseButton button, Shift shift, Point at, bool hadFocus) override;
 
  private:
   void showDate();

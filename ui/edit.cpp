@@ -69,6 +69,12 @@ void Edit::setCtl3D(bool c) {
   changed(Aspect::Style);
 }
 
+void Edit::setAutoHScroll(bool a) {
+  if (a == autoHScroll_) return;
+  autoHScroll_ = a;
+  changed(Aspect::Style);
+}
+
 void Edit::doEnter() {
   if (autoSelect_) selectAll();
   Control::doEnter();

@@ -36,6 +36,10 @@ class Edit : public Control {
   // Three-dimensional (sunken) border rather than a flat single line.
   bool ctl3D() const { return ctl3D_; }
   void setCtl3D(bool c);
+  // Whether the text scrolls sideways as it grows past the box; when off,
+  // text that would not fit cannot be typed.
+  bool autoHScroll() const { return autoHScroll_; }
+  void setAutoHScroll(bool a);
   // Select the whole text when the focus arrives (one-line boxes).
   bool autoSelect() const { return autoSelect_; }
   void setAutoSelect(bool a) { autoSelect_ = a; }
@@ -55,6 +59,7 @@ class Edit : public Control {
   BorderStyle borderStyle_ = BorderStyle::Single;
   bool ctl3D_ = true;
   bool autoSelect_ = true;
+  bool autoHScroll_ = true;
 };
 
 class Memo : public Edit {

@@ -253,16 +253,18 @@ void Form::setActiveControl(Control* c) {
   }
   if (c && !c->canFocus()) throw rs::Error("Cannot focus a disabled or invisible window");
   focusRefused_ = false;
+  unsigned arrivals = focusArrivals_;
   if (c)
     c->peer()->setFocus();
   else
     peer_->focusForm();
   // The backend reports the arrival of the focus; when the native focus was
   // already there it does not, so complete the change here.
-  if (!focusRefused_ && activeControl_ != c) focusArrived(c);
+  if (arrivals == focusArrivals_ && activeControl_ != c) focusArrived(c);
 }
 
 void Form::focusArrived(Control* c) {
+  ++focusArrivals_;
   if (c == activeControl_) return;
   if (inExit_) {
     // An exit handler moved the focus on: that move wins once it returns.

@@ -188,6 +188,7 @@ class Form : public Component {
   bool modal_ = false;
   bool inExit_ = false;
   bool focusRefused_ = false;
+  unsigned focusArrivals_ = 0;
   Control* exitRedirect_ = nullptr;
   ModalResult modalResult_ = mrNone;
   std::unique_ptr<FormPeer> peer_;

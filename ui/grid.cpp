@@ -39,7 +39,11 @@ void Grid::setColumns(std::vector<GridColumn> columns) {
 void Grid::addFieldColumns() {
   std::vector<GridColumn> cols;
   if (rows_)
-    for (const auto& c : rows_->columns()) cols.push_back(GridColumn{.fieldName = c.name});
+    for (const auto& c : rows_->columns()) {
+      GridColumn col;
+      col.fieldName = c.name;
+      cols.push_back(std::move(col));
+    }
   setColumns(std::move(cols));
 }
 

@@ -81,6 +81,24 @@ class EnvGuard {
   std::vector<std::optional<std::string>> saved_;
 };
 
+// glibc's newlocale() leaks its copy of LOCPATH on every call while LOCPATH
+// is set (an allocation in __argz_add_sep, nothing of ours); only these tests
+// set LOCPATH, so the sanitizer build is told to ignore that allocation.
+#if defined(__SANITIZE_ADDRESS__)
+#define RS_LSAN_SUPPRESSIONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RS_LSAN_SUPPRESSIONS 1
+#endif
+#endif
+#ifdef RS_LSAN_SUPPRESSIONS
+}  // namespace
+}  // namespace rs
+extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+namespace rs {
+namespace {
+#endif
+
 // Compiles a locale from the system's locale sources into a directory for
 // LOCPATH, once per build tree. Returns the directory, or nothing when the
 // locale cannot be made here.

@@ -1,0 +1,37 @@
+#pragma once
+// A small command-line reader for the module's tools: positional arguments
+// and --name value / --flag options. Bad usage raises UsageError, which the
+// tools report with exit code 2.
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+
+namespace rs::tools {
+
+class UsageError : public rs::Error {
+ public:
+  using rs::Error::Error;
+};
+
+class CommandLine {
+ public:
+  // `valueOptions` take a value ("--user U"); `flags` take none.
+  CommandLine(int argc, char** argv, const std::set<std::string>& valueOptions, const std::set<std::string>& flags);
+
+  const std::vector<std::string>& positional() const { return positional_; }
+  std::optional<std::string> value(const std::string& option) const;
+  bool flag(const std::string& option) const { return flags_.count(option) != 0; }
+  // The option's value, else the environment variable's, else UsageError.
+  std::string required(const std::string& option, const char* environmentVariable = nullptr) const;
+
+ private:
+  std::vector<std::string> positional_;
+  std::map<std::string, std::string> values_;
+  std::set<std::string> flags_;
+};
+
+}  // namespace rs::tools
