@@ -1,5 +1,6 @@
 #include "base/format_settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>

@@ -23,11 +23,12 @@ endif()
 
 # GoogleTest: only the linux build has it and runs the unit tests
 # (tests/CMakeLists.txt then defines rs_add_test). The cross builds go through
-# the same test folders; there rs_add_test makes only an empty placeholder
-# target, so that a folder's further commands on it (dependencies,
-# properties) still resolve, and nothing is built or registered.
+# the same test folders; there rs_add_test declares the test executable but
+# leaves it out of the build and registers nothing, so that a folder's
+# further commands on it (dependencies, definitions, properties) still hold.
 if(NOT RS_TARGET STREQUAL "linux")
   function(rs_add_test name)
-    add_custom_target(${name})
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} EXCLUDE_FROM_ALL ${T_SOURCES})
   endfunction()
 endif()

@@ -2,10 +2,11 @@
  * desktop client does: in the register convention, with the machine code of
  * such a caller written out in assembly rather than left to a C prototype.
  *
- *   rs_abi_host <library> <database file> <user> <password>
+ *   rs_abi_host <library> <database file> <user>
  *
- * The role password comes from RASTREABILIDADE_ROLE_PASSWORD, as in the
- * library itself. Each call is made with
+ * The user's password comes from RASTREABILIDADE_PASSWORD, the role password
+ * from RASTREABILIDADE_ROLE_PASSWORD (which the library reads itself). Each
+ * call is made with
  *   - its integer/pointer arguments in EAX, EDX, ECX (junk in the unused
  *     ones), a Double pushed on the stack as two 32-bit words;
  *   - a stack aligned to 4 bytes only, never to 16;
@@ -185,14 +186,18 @@ struct step {
 };
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    fprintf(stderr, "usage: %s <library> <database file> <user> <password>\n", argv[0]);
+  if (argc != 4) {
+    fprintf(stderr, "usage: %s <library> <database file> <user>\n", argv[0]);
     return 2;
   }
   const char* library = argv[1];
   const char* database = argv[2];
   const char* user = argv[3];
-  const char* password = argv[4];
+  const char* password = getenv("RASTREABILIDADE_PASSWORD");
+  if (!password || !*password) {
+    fprintf(stderr, "RASTREABILIDADE_PASSWORD is not set\n");
+    return 2;
+  }
   const char* wrong_password = "WRONG-abi-test-password";
 
   int passed = 0, failed = 0;

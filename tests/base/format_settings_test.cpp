@@ -104,7 +104,11 @@ namespace {
 // locale cannot be made here.
 std::optional<std::string> localeDir(const std::string& name) {
   namespace fs = std::filesystem;
+#ifdef RS_BINARY_DIR
+  const char* bin = RS_BINARY_DIR;  // the build tree, when the test build defines it
+#else
   const char* bin = std::getenv("RS_BINARY_DIR");
+#endif
   const fs::path dir = (bin ? fs::path(bin) / "tests" / "base" : fs::temp_directory_path()) / "rs_base_test_locales";
   const std::string full = name + ".UTF-8";
   std::error_code ec;

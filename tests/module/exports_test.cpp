@@ -21,8 +21,7 @@ using LastErrorFn = decltype(&RastreabilidadeLastError);
 class LoadedModule {
  public:
   LoadedModule() {
-    const std::string path = std::string(getenv("RS_BINARY_DIR")) + "/module/rastreabilidade.so";
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle_ = dlopen(RS_MODULE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (!handle_) throw std::runtime_error(dlerror());
     dbSync = reinterpret_cast<DBSyncXEFn>(dlsym(handle_, "DBSyncXE"));
     setEmpresa = reinterpret_cast<SetEmpresaFn>(dlsym(handle_, "SetEmpresa"));

@@ -140,8 +140,8 @@ TEST_F(DateEditTest, TypedDigitsFillTheMaskAndLeavingKeepsAValidDate) {
   EXPECT_EQ(date->text(), "  /  /    ");
   typeText(form, "0103202");
   EXPECT_EQ(date->text(), "01/03/202 ");
-  pressKey(form, vk::Back);
-  typeText(form, "56x");  // the letter beeps
+  pressKey(form, vk::Back);  // clears the last 2 typed
+  typeText(form, "25x");    // the letter beeps
   EXPECT_EQ(date->text(), "01/03/2025");
   EXPECT_EQ(screen().beeps, 1);
   click(*first);
@@ -151,7 +151,7 @@ TEST_F(DateEditTest, TypedDigitsFillTheMaskAndLeavingKeepsAValidDate) {
 
 TEST_F(DateEditTest, LeavingBlankEmptiesItAndAnInvalidDateIsRefusedWithABeep) {
   date->setDate(TDateTime::fromDate(2026, 1, 31));
-  click(*date);
+  click(*date, 0);
   typeText(form, "31022026");  // 31 February
   click(*first);
   EXPECT_EQ(screen().beeps, 1);
