@@ -21,7 +21,7 @@ packages=(
   wine64 xvfb xdotool x11-utils imagemagick
   poppler-utils
   tcl dpkg-dev
-  libstb-dev
+  libstb-dev locales
 )
 
 missing=()
