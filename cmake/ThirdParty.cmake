@@ -21,14 +21,50 @@ else()
   endif()
 endif()
 
-# GoogleTest: only the linux build has it and runs the unit tests
-# (tests/CMakeLists.txt then defines rs_add_test). The cross builds go through
-# the same test folders; there rs_add_test declares the test executable but
-# leaves it out of the build and registers nothing, so that a folder's
-# further commands on it (dependencies, definitions, properties) still hold.
-if(NOT RS_TARGET STREQUAL "linux")
-  function(rs_add_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} EXCLUDE_FROM_ALL ${T_SOURCES})
-  endfunction()
+# libharu (PDF output of the report engine): Debian's library on Linux;
+# elsewhere its sources from Debian's source package (third_party/libharu,
+# see scripts/install-deps.sh), compiled here as a static library. libharu's
+# own CMakeLists.txt expects to be the top-level project, so the sources are
+# listed here instead; PNG support is left out (the engine hands libharu raw
+# RGB pixels). zlib: Debian's mingw-w64 static library for the Windows
+# targets (the DLL must need no zlib1.dll); the 32-bit Linux build has no
+# zlib and writes uncompressed PDF.
+if(RS_TARGET STREQUAL "linux")
+  find_path(RS_HPDF_INCLUDE_DIR hpdf.h REQUIRED)
+  find_library(RS_HPDF_LIBRARY hpdf REQUIRED)
+  add_library(rs_hpdf INTERFACE)
+  target_include_directories(rs_hpdf SYSTEM INTERFACE ${RS_HPDF_INCLUDE_DIR})
+  target_link_libraries(rs_hpdf INTERFACE ${RS_HPDF_LIBRARY})
+else()
+  set(RS_HPDF_DIR ${RS_THIRD_PARTY}/libharu)
+  if(NOT EXISTS ${RS_HPDF_DIR}/src/hpdf_doc.c)
+    message(FATAL_ERROR "third_party/libharu is missing: run scripts/install-deps.sh")
+  endif()
+  set(RS_HPDF_ZLIB "")
+  if(RS_WINDOWS)
+    # The static archive by name: find_library would prefer libz.dll.a.
+    find_file(RS_HPDF_ZLIB libz.a PATH_SUFFIXES lib REQUIRED)
+  endif()
+  set(RS_HPDF_GENERATED ${CMAKE_BINARY_DIR}/third_party/libharu/include)
+  set(LIBHPDF_STDC_HEADERS 1)
+  set(LIBHPDF_HAVE_NOPNGLIB 1)
+  set(HPDF_NOPNGLIB 1)
+  if(RS_HPDF_ZLIB)
+    set(LIBHPDF_HAVE_LIBZ 1)
+  else()
+    set(LIBHPDF_HAVE_NOZLIB 1)
+  endif()
+  configure_file(${RS_HPDF_DIR}/include/hpdf_config.h.cmake ${RS_HPDF_GENERATED}/hpdf_config.h)
+  file(GLOB RS_HPDF_SOURCES ${RS_HPDF_DIR}/src/hpdf_*.c)
+  add_library(rs_hpdf STATIC ${RS_HPDF_SOURCES})
+  target_include_directories(rs_hpdf SYSTEM PUBLIC ${RS_HPDF_DIR}/include ${RS_HPDF_GENERATED})
+  target_compile_options(rs_hpdf PRIVATE -w -O2)
+  if(RS_HPDF_ZLIB)
+    get_filename_component(RS_HPDF_ZLIB_DIR ${RS_HPDF_ZLIB} DIRECTORY)
+    target_include_directories(rs_hpdf SYSTEM PRIVATE ${RS_HPDF_ZLIB_DIR}/../include)
+    target_link_libraries(rs_hpdf PUBLIC ${RS_HPDF_ZLIB})
+  endif()
+  if(NOT RS_WINDOWS)
+    target_link_libraries(rs_hpdf PUBLIC m)
+  endif()
 endif()

@@ -24,26 +24,32 @@ packages=(
   libstb-dev locales
 )
 
+# Debian's source packages are needed for the cross-compiled libraries.
+enable_sources() {
+  local changed=0
+  if [ -f /etc/apt/sources.list.d/debian.sources ] && ! grep -q 'deb-src' /etc/apt/sources.list.d/debian.sources; then
+    sed -i 's/^Types: deb$/Types: deb deb-src/' /etc/apt/sources.list.d/debian.sources
+    changed=1
+  fi
+  if [ -f /etc/apt/sources.list ] && grep -q '^deb ' /etc/apt/sources.list && ! grep -q '^deb-src ' /etc/apt/sources.list; then
+    grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' >>/etc/apt/sources.list
+    changed=1
+  fi
+  return $changed
+}
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
+sources_changed=0
+enable_sources || sources_changed=1
+if [ ${#missing[@]} -gt 0 ] || [ "$sources_changed" = 1 ]; then
   export DEBIAN_FRONTEND=noninteractive
-  # Source packages are needed below for the cross-compiled libraries.
-  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-      sed -i 's/^Types: deb$/Types: deb deb-src/' /etc/apt/sources.list.d/debian.sources
-    fi
-  fi
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-
-# deb-src must be on even when every package was already there.
-if [ -f /etc/apt/sources.list.d/debian.sources ] && ! grep -q 'deb-src' /etc/apt/sources.list.d/debian.sources; then
-  sed -i 's/^Types: deb$/Types: deb deb-src/' /etc/apt/sources.list.d/debian.sources
-  apt-get update -qq
+if [ ${#missing[@]} -gt 0 ]; then
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 mkdir -p "$third"

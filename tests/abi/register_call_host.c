@@ -52,13 +52,15 @@ _Static_assert(offsetof(struct register_call, result) == 36, "layout");
 _Static_assert(offsetof(struct register_call, ebx) == 40, "layout");
 _Static_assert(offsetof(struct register_call, word_above) == 56, "layout");
 
-enum {
-  MARK_EBX = 0x0EB10EB1u,
-  MARK_ESI = 0x0E510E51u,
-  MARK_EDI = 0x0ED10ED1u,
-  MARK_EBP = 0x0EB50EB5u,
-  JUNK = 0xDEADBEEFu,
-};
+/* What the callee-saved registers hold during a call, and what the unused
+ * argument registers hold. */
+#define MARK_EBX 0x0EB10EB1
+#define MARK_ESI 0x0E510E51
+#define MARK_EDI 0x0ED10ED1
+#define MARK_EBP 0x0EB50EB5
+#define JUNK 0xDEADBEEF
+#define TEXT(x) #x
+#define IMMEDIATE(x) "$" TEXT(x)
 
 /* The call in progress and the host's own ESP, kept in memory so that the
  * host finds its frame again even when the callee left ESP off. */
@@ -73,17 +75,16 @@ __attribute__((used, visibility("hidden"))) uint32_t rs_abi_frame;
   "addl $_GLOBAL_OFFSET_TABLE_+(.-" #label "b), %ecx\n\t"
 
 /* Argument registers last (EAX holds the call record until then). */
-#define LOAD_REGISTERS            \
-  "mov 12(%eax), %ecx\n\t"        \
-  "mov 8(%eax), %edx\n\t"         \
-  "mov $0x0EB10EB1, %ebx\n\t"     \
-  "mov $0x0E510E51, %esi\n\t"     \
-  "mov $0x0ED10ED1, %edi\n\t"     \
-  "mov $0x0EB50EB5, %ebp\n\t"     \
+#define LOAD_REGISTERS                    \
+  "mov 12(%eax), %ecx\n\t"                \
+  "mov 8(%eax), %edx\n\t"                 \
+  "mov " IMMEDIATE(MARK_EBX) ", %ebx\n\t" \
+  "mov " IMMEDIATE(MARK_ESI) ", %esi\n\t" \
+  "mov " IMMEDIATE(MARK_EDI) ", %edi\n\t" \
+  "mov " IMMEDIATE(MARK_EBP) ", %ebp\n\t" \
   "mov 4(%eax), %eax\n\t"
 
-__attribute__((naked, noinline)) static void register_call(struct register_call* call) {
-  (void)call;
+__attribute__((naked, noinline)) static void register_call(__attribute__((unused)) struct register_call* call) {
   __asm__(
       /* The host's callee-saved registers: the callee gets markers instead. */
       "push %ebp\n\t"
