@@ -24,6 +24,9 @@ struct FieldFlags {
   bool readOnly = false;
   bool required = false;
   bool inKey = false;
+  bool inUpdate = true;  // sent in updates
+  bool inWhere = true;   // used to find the row in updates
+  bool hidden = false;   // not handed to clients at all
   std::string displayLabel;  // empty: the field name
   int displayWidth = 0;      // characters; 0: by type
 };
@@ -79,6 +82,8 @@ class RowSet {
   Field field(size_t row, size_t col) const { return Field(*this, row, col); }
   Field field(size_t row, std::string_view name) const { return Field(*this, row, columnIndex(name)); }
   const Cell& cell(size_t row, size_t col) const { return cells_[row * columns_.size() + col]; }
+  // Replaces one cell (grids write their check-box column through this).
+  void setCell(size_t row, size_t col, Cell c) { cells_.at(row * columns_.size() + col) = std::move(c); }
 
   // Building: append one row's cells in column order.
   void reserveRows(size_t n) { cells_.reserve(n * columns_.size()); }

@@ -22,7 +22,7 @@
 #include "ui/popup_menu.h"
 
 namespace rs::reporting {
-class Report;  // the report engine's document
+struct Report;  // the report engine's document (reporting/document.h)
 }
 
 namespace rs::framework {

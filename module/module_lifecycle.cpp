@@ -7,6 +7,9 @@
 #include "module/connection_text.h"
 #include "session/global_library.h"
 #include "session/module_config.h"
+#if RS_MODULE_HAS_UI
+#include "ui/application.h"
+#endif
 
 namespace rs::module {
 
@@ -36,6 +39,11 @@ void loadModule(const std::filesystem::path& libraryPath) {
 
 void dbSyncXE(const std::string& connectionText) {
   session::TGlobal_Library& lib = library();
+#if RS_MODULE_HAS_UI
+  // The owner of every window the module opens; made here, not at load,
+  // since no window may be created under the loader lock.
+  ui::application().ensureOwnerWindow();
+#endif
   const ConnectionText params = parseConnectionText(connectionText);
   db::Connection& c = lib.DBXConnection;
   c.setDatabase(params.serverName);
@@ -51,10 +59,20 @@ void libExit() {
   // Each module-wide reference is cleared before its object is destroyed.
   std::unique_ptr<session::TGlobal_Library> lib = std::move(session::Global_Library);
   lib.reset();
+#if RS_MODULE_HAS_UI
+  ui::application().shutdown();
+#endif
 }
 
 void unloadModule() {
+#ifdef _WIN32
+  // The host unloaded the library without LibExit. Closing a database
+  // session here would unload the Oracle client under the loader lock,
+  // which Windows forbids; the process's end reclaims it instead.
+  (void)session::Global_Library.release();
+#else
   session::Global_Library.reset();
+#endif
   integration::releaseCorrelationTables();
   loaded = false;
 }

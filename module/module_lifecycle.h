@@ -14,15 +14,17 @@ namespace rs::module {
 // same name with ".ini".
 void loadModule(const std::filesystem::path& libraryPath);
 
-// DBSyncXE: takes the connection parameters from the host's text (UTF-8) and
-// (re)opens the session; the set-up runs after the connect.
+// DBSyncXE: makes sure the owner window of the module's windows exists, takes
+// the connection parameters from the host's text (UTF-8) and (re)opens the
+// session; the set-up runs after the connect.
 void dbSyncXE(const std::string& connectionText);
 
 // SetEmpresa: makes `codigoEmpresa` the session's current company.
 void setEmpresa(double codigoEmpresa);
 
 // LibExit: destroys the lookup dialogs and Global_Library (which closes the
-// session). Touches no database when no session was opened.
+// session), then the widget layer's owner window. Touches no database when no
+// session was opened.
 void libExit();
 
 // Unload: frees the correlation tables and whatever LibExit did not release.

@@ -1,5 +1,8 @@
 #include "session/database_routines.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "base/errors.h"
 #include "db/query.h"
 #include "session/bmp_codec.h"
@@ -57,16 +60,46 @@ const char* clausulaInColumn(db::VarType type) {
   }
 }
 
-void InsereClausulaIn(db::Connection& connection, int32_t chave, const db::Value& dados) {
-  const char* column = clausulaInColumn(dados.type());
-  if (!column) throw rs::Error("Tipo de dado inválido!");
-  db::Query q(connection);
+namespace {
+
+constexpr const char* kTipoInvalido = "Tipo de dado inválido!";
+
+// The insert of one value into `column` (a line of clausulaInColumn).
+void setInsertLines(db::Query& q, const char* column) {
   q.addLine("INSERT INTO VORNA.CLAUSULA_IN ( CHAVE , ");
   q.addLine(column);
   q.addLine("VALUES ( :CHAVE , :DADOS )");
+}
+
+}  // namespace
+
+void InsereClausulaIn(db::Connection& connection, int32_t chave, const db::Value& dados) {
+  const char* column = clausulaInColumn(dados.type());
+  if (!column) throw rs::Error(kTipoInvalido);
+  db::Query q(connection);
+  setInsertLines(q, column);
   q.setInteger("CHAVE", chave);
   q.setValue("DADOS", dados);
   q.execSQL();
+}
+
+void InsereClausulaInLista(db::Connection& connection, int32_t chave, const std::vector<db::Value>& valores) {
+  // The values by column, columns in order of first use.
+  std::vector<std::pair<const char*, std::vector<db::Value>>> groups;
+  for (const db::Value& v : valores) {
+    const char* column = clausulaInColumn(v.type());
+    if (!column) throw rs::Error(kTipoInvalido);
+    auto it = std::find_if(groups.begin(), groups.end(),
+                           [&](const auto& g) { return std::string_view(g.first) == column; });
+    if (it == groups.end()) it = groups.insert(groups.end(), {column, {}});
+    it->second.push_back(v);
+  }
+  for (auto& [column, values] : groups) {
+    db::Query q(connection);
+    setInsertLines(q, column);
+    const std::vector<db::Value> keys(values.size(), db::Value::integer(chave));
+    connection.session().executeArray(q.text(), {"CHAVE", "DADOS"}, {keys, values});
+  }
 }
 
 }  // namespace rs::session

@@ -32,6 +32,16 @@ void LimpaClausulaIn(db::Connection& connection, int32_t chave);
 // "Tipo de dado inválido!" before anything reaches the server.
 void InsereClausulaIn(db::Connection& connection, int32_t chave, const db::Value& dados);
 
+// Appends every value of `valores` to the filter list `chave`, as
+// InsereClausulaIn would one by one: same rows, same columns, same type
+// rules, in the same order within each column. The values of one column go
+// in one array statement (one round trip, whatever their number), so a
+// list of one kind costs one statement and an empty list none. Every type
+// code is checked first: one the lists do not take fails with "Tipo de dado
+// inválido!" before anything reaches the server, and the list is left as it
+// was. Each array statement is all or nothing.
+void InsereClausulaInLista(db::Connection& connection, int32_t chave, const std::vector<db::Value>& valores);
+
 // The filter-list column for a value's type code; nullptr for codes the
 // lists do not take.
 const char* clausulaInColumn(db::VarType type);

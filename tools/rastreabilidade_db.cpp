@@ -3,18 +3,35 @@
 //
 //   rastreabilidade-db create <file> --user U [--password P] [--role-password R]
 //   rastreabilidade-db set-clock <file> (--fixed "yyyy-mm-dd hh:mm:ss" | --offset-hours H | --system)
+//   rastreabilidade-db demo <file> [--lots N] [--seed S] [--user U [--password P] [--role-password R]]
+//   rastreabilidade-db run <file> <script.sql> --user U [--password P] [--role-password R]
+//
+// demo fills a database made by create with a generated plant (or creates
+// the database first when given the user); run sends a script of Oracle
+// statements through the embedded server's dialect, as the ERP's session
+// would, each statement committed on its own.
 //
 // Passwords come from the options or from the environment variables
 // RASTREABILIDADE_PASSWORD and RASTREABILIDADE_ROLE_PASSWORD.
 // Exit codes: 0 done, 1 failed, 2 bad usage.
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 
+#include "base/clock.h"
 #include "base/number_text.h"
+#include "base/path_text.h"
+#include "db/connection.h"
+#include "db/embedded/dialect.h"
 #include "db/embedded/embedded_database.h"
+#include "db/query.h"
 #include "session/bmp_codec.h"
 #include "session/module_config.h"
 #include "tools/command_line.h"
+#include "tools/demo_data.h"
 #include "tools/demo_logo.h"
 
 namespace {
@@ -26,7 +43,12 @@ constexpr const char* kUsage =
     "usage:\n"
     "  rastreabilidade-db create <file> --user U [--password P] [--role-password R]\n"
     "      passwords also from RASTREABILIDADE_PASSWORD and RASTREABILIDADE_ROLE_PASSWORD\n"
-    "  rastreabilidade-db set-clock <file> (--fixed \"yyyy-mm-dd hh:mm:ss\" | --offset-hours H | --system)\n";
+    "  rastreabilidade-db set-clock <file> (--fixed \"yyyy-mm-dd hh:mm:ss\" | --offset-hours H | --system)\n"
+    "  rastreabilidade-db demo <file> [--lots N] [--seed S] [--user U [--password P] [--role-password R]]\n"
+    "      fills a database made by create with a generated plant of N entry lots (100 to 1000000,\n"
+    "      default 10000; seed default 1); with --user it creates the database first\n"
+    "  rastreabilidade-db run <file> <script.sql> --user U [--password P] [--role-password R]\n"
+    "      runs the script's Oracle INSERT / UPDATE / DELETE statements, each committed on its own\n";
 
 rs::TDateTime parseTimestamp(const std::string& text) {
   int y, mo, d, h = 0, mi = 0, s = 0;
@@ -40,9 +62,9 @@ rs::TDateTime parseTimestamp(const std::string& text) {
   }
 }
 
-int create(const CommandLine& cl) {
-  if (cl.positional().size() != 2) throw UsageError("create takes one file name");
-  const std::string file = cl.positional()[1];
+// The database as create makes it: the user with the role, company 1 with
+// its logo, permitted to the user.
+rs::db::embedded::EmbeddedAdmin createDatabase(const CommandLine& cl, const std::string& file) {
   const std::string user = cl.required("--user");
   const std::string password = cl.required("--password", "RASTREABILIDADE_PASSWORD");
   const std::string role = cl.required("--role-password", rs::session::kRolePasswordVariable);
@@ -58,7 +80,93 @@ int create(const CommandLine& cl) {
   company.logo = rs::session::encodeBmp(rs::tools::demoLogo());
   admin.addCompany(company);
   admin.permitCompany(user, company.code);
-  std::cout << "created " << file << ": user " << user << ", company 1 with its logo\n";
+  return admin;
+}
+
+int create(const CommandLine& cl) {
+  if (cl.positional().size() != 2) throw UsageError("create takes one file name");
+  const std::string file = cl.positional()[1];
+  createDatabase(cl, file);
+  std::cout << "created " << file << ": user " << cl.required("--user") << ", company 1 with its logo\n";
+  return 0;
+}
+
+int64_t wholeNumberOption(const CommandLine& cl, const std::string& option, int64_t defaultValue) {
+  auto text = cl.value(option);
+  if (!text) return defaultValue;
+  auto v = rs::tryStrToInt64(*text);
+  if (!v || *v < 0) throw UsageError("'" + *text + "' is not a whole number for " + option);
+  return *v;
+}
+
+int demo(const CommandLine& cl) {
+  if (cl.positional().size() != 2) throw UsageError("demo takes one file name");
+  const std::string file = cl.positional()[1];
+  rs::tools::DemoOptions options;
+  options.lots = wholeNumberOption(cl, "--lots", 10000);
+  options.seed = static_cast<uint64_t>(wholeNumberOption(cl, "--seed", 1));
+  options.today = rs::localNow().dateOnly();
+  if (options.lots < rs::tools::kMinDemoLots || options.lots > rs::tools::kMaxDemoLots)
+    throw UsageError("--lots must lie between 100 and 1000000");
+  const bool exists = std::filesystem::exists(rs::utf8ToPath(file));
+  if (!exists && !cl.value("--user"))
+    throw UsageError("'" + file + "' does not exist: create it first, or give --user to create it");
+  if (exists && cl.value("--user")) throw UsageError("'" + file + "' exists already; --user is for a new database");
+  const auto started = std::chrono::steady_clock::now();
+  auto admin = exists ? rs::db::embedded::EmbeddedAdmin::open(file) : createDatabase(cl, file);
+  const rs::tools::DemoCounts counts = rs::tools::generateDemoData(admin.handle(), options);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::cout << "demo plant in " << file << " (seed " << options.seed << "):\n";
+  for (const auto& [table, rows] : counts) std::cout << "  " << table << ": " << rows << "\n";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.1f", seconds);
+  std::cout << "done in " << buf << " s\n";
+  return 0;
+}
+
+// Runs each statement of the script on one session with the role enabled.
+// The first failing statement stops the run; those before it stay
+// committed.
+int run(const CommandLine& cl) {
+  if (cl.positional().size() != 3) throw UsageError("run takes a database file and a script file");
+  const std::string file = cl.positional()[1];
+  const std::string scriptFile = cl.positional()[2];
+  const std::string user = cl.required("--user");
+  const std::string password = cl.required("--password", "RASTREABILIDADE_PASSWORD");
+  const std::string role = cl.required("--role-password", rs::session::kRolePasswordVariable);
+  // Checked before it goes into the statement text.
+  if (!rs::session::isValidRolePassword(role))
+    throw UsageError("the role password must consist of capital letters A-Z and digits only");
+  std::ifstream in(rs::utf8ToPath(scriptFile), std::ios::binary);
+  if (!in) throw rs::Error("cannot read the script '" + scriptFile + "'");
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string script = text.str();
+  std::vector<rs::db::embedded::ScriptStatement> statements;
+  try {
+    statements = rs::db::embedded::splitScript(script);
+  } catch (const std::exception& e) {
+    throw rs::Error(scriptFile + ": " + e.what());
+  }
+
+  rs::db::Connection connection("rastreabilidade-db");
+  connection.setDatabase("embedded:" + file);
+  connection.setUserName(user);
+  connection.setPassword(password);
+  rs::db::Query q(connection);
+  q.addLine("SET ROLE VORNA_USER IDENTIFIED BY " + role);
+  q.execSQL();
+  q.setSql({"BEGIN VORNA.SET_NLS_PARAMETERS; END;"});
+  q.execSQL();
+  for (const auto& statement : statements) {
+    q.setSql({statement.text});
+    try {
+      q.execSQL();
+    } catch (const std::exception& e) {
+      throw rs::Error(scriptFile + ":" + std::to_string(statement.line) + ": " + e.what());
+    }
+  }
+  std::cout << "ran " << statements.size() << " statement(s) of " << scriptFile << "\n";
   return 0;
 }
 
@@ -86,7 +194,8 @@ int setClock(const CommandLine& cl) {
 
 int main(int argc, char** argv) {
   try {
-    CommandLine cl(argc, argv, {"--user", "--password", "--role-password", "--fixed", "--offset-hours"},
+    CommandLine cl(argc, argv,
+                   {"--user", "--password", "--role-password", "--fixed", "--offset-hours", "--lots", "--seed"},
                    {"--system", "--help"});
     if (cl.flag("--help")) {
       std::cout << kUsage;
@@ -96,6 +205,8 @@ int main(int argc, char** argv) {
     const std::string& command = cl.positional()[0];
     if (command == "create") return create(cl);
     if (command == "set-clock") return setClock(cl);
+    if (command == "demo") return demo(cl);
+    if (command == "run") return run(cl);
     throw UsageError("unknown command '" + command + "'");
   } catch (const UsageError& e) {
     std::cerr << "rastreabilidade-db: " << e.what() << "\n" << kUsage;

@@ -11,6 +11,8 @@ namespace rs::ui {
 Form::Form(std::string name) : Component(std::move(name)) {}
 
 Form::~Form() {
+  destroying_ = true;
+  activeControl_ = nullptr;
   // Children were created after their parents: destroy in reverse.
   while (!controls_.empty()) controls_.pop_back();
   menus_.clear();
@@ -264,6 +266,7 @@ void Form::setActiveControl(Control* c) {
 }
 
 void Form::focusArrived(Control* c) {
+  if (destroying_) return;
   ++focusArrivals_;
   if (c == activeControl_) return;
   if (inExit_) {
@@ -308,6 +311,7 @@ bool Form::handleShortcut(Control* target, KeyCode key, Shift shift) {
 }
 
 bool Form::dispatchKeyDown(Control* target, KeyCode& key, Shift shift) {
+  if (destroying_) return true;
   if (handleShortcut(target, key, shift)) return true;
   if (key == vk::Tab && !has(shift, Shift::Ctrl) && !has(shift, Shift::Alt) && !(target && target->wantsTab())) {
     selectNext(activeControl_, !has(shift, Shift::Shift));
@@ -329,6 +333,7 @@ bool Form::dispatchKeyDown(Control* target, KeyCode& key, Shift shift) {
 }
 
 bool Form::dispatchChar(Control* target, char32_t& ch) {
+  if (destroying_) return true;
   if (keyPreview_ && OnKeyPress) {
     OnKeyPress(*this, ch);
     if (ch == 0) return true;

@@ -146,6 +146,9 @@ class Form : public Component {
   bool contextMenuRequested(Control* target, Point screen);
 
   FormPeer* peer() const { return peer_.get(); }
+  // True while the form is being destroyed: input and focus reports are
+  // ignored, since the derived parts (and their handlers' state) are gone.
+  bool destroying() const { return destroying_; }
   // Creates the native window and the controls' peers if not done yet.
   void ensurePeer();
   // Docks the aligned controls of `parent` (null: the form) into its area.
@@ -187,6 +190,7 @@ class Form : public Component {
   bool showing_ = false;
   bool modal_ = false;
   bool inExit_ = false;
+  bool destroying_ = false;
   bool focusRefused_ = false;
   unsigned focusArrivals_ = 0;
   Control* exitRedirect_ = nullptr;

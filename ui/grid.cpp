@@ -7,16 +7,6 @@
 
 namespace rs::ui {
 
-namespace {
-
-// RowSet has no cell setter yet; the cells of a non-const row set are not
-// const objects, so writing through the returned reference is sound.
-void writeCell(db::RowSet& rows, size_t row, size_t col, db::Cell value) {
-  const_cast<db::Cell&>(rows.cell(row, col)) = std::move(value);
-}
-
-}  // namespace
-
 Grid::Grid(Form& form, Control* parent, std::string name) : Control(form, parent, std::move(name), ControlKind::Grid) {}
 
 void Grid::setRowSet(db::RowSet* rows) {
@@ -96,7 +86,7 @@ bool Grid::cellChecked(int row, int col) const {
 void Grid::setCellChecked(int row, int col, bool checked) {
   int f = fieldIndex(col);
   if (f < 0 || row < 0 || row >= rowCount()) return;
-  writeCell(*rows_, size_t(row), size_t(f), db::Cell(int64_t(checked ? 1 : 0)));
+  rows_->setCell(size_t(row), size_t(f), db::Cell(int64_t(checked ? 1 : 0)));
   changed(Aspect::GridData);
 }
 

@@ -4,6 +4,8 @@
 #include <array>
 
 #include "db/embedded/session_state.h"
+#include "db/embedded/sql_parser.h"
+#include "db/embedded/sqlite_emitter.h"
 
 namespace rs::db::embedded {
 
@@ -15,28 +17,14 @@ constexpr std::array<std::string_view, 6> kSchemas = {"VORNA",     "VORNA_PCP", 
 // them is a function, through anything else schema.table.column.
 constexpr std::array<std::string_view, 2> kPackages = {"PKG_VORNA", "PKG_PARAMETROS"};
 
-bool isPackage(std::string_view name) {
-  return std::find(kPackages.begin(), kPackages.end(), name) != kPackages.end();
-}
-
-size_t nextSignificant(const std::vector<Token>& t, size_t i) {
-  ++i;
-  while (i < t.size() && t[i].isTrivia()) ++i;
-  return std::min(i, t.size() - 1);
-}
-
-size_t previousSignificant(const std::vector<Token>& t, size_t i) {
-  while (i > 0) {
-    --i;
-    if (!t[i].isTrivia()) return i;
-  }
-  return t.size();  // none
-}
-
 }  // namespace
 
 bool isKnownSchema(std::string_view upperName) {
   return std::find(kSchemas.begin(), kSchemas.end(), upperName) != kSchemas.end();
+}
+
+bool isKnownPackage(std::string_view upperName) {
+  return std::find(kPackages.begin(), kPackages.end(), upperName) != kPackages.end();
 }
 
 std::string flatName(std::string_view schema, std::string_view object) {
@@ -56,92 +44,74 @@ StatementKind classify(const std::vector<Token>& s) {
   return StatementKind::Other;
 }
 
-Translation translate(std::string_view sql, const SessionState& state) {
-  const std::vector<Token> t = tokenize(sql);
+Translation translate(std::string_view sql, const SessionState& state, SchemaInfo* schema) {
+  const std::vector<Token> significant = significantTokens(tokenize(sql));
+  const ast::Statement statement = parseStatement(sql, significant);
   Translation out;
-  out.sql.reserve(sql.size() + 32);
-  const size_t end = t.size() - 1;
+  out.sql = emitSqlite(sql, significant, statement, state, schema, &out.dateColumns);
+  for (const Token& t : significant)
+    if (t.is(TokenKind::BindVariable) &&
+        std::find(out.bindNames.begin(), out.bindNames.end(), t.value) == out.bindNames.end())
+      out.bindNames.push_back(t.value);
+  return out;
+}
 
-  size_t firstSig = t[0].isTrivia() ? nextSignificant(t, 0) : 0;
-  const bool isDelete = t[firstSig].isWord("DELETE");
-
-  for (size_t i = 0; i < end; ++i) {
-    const Token& tok = t[i];
-    switch (tok.kind) {
-      case TokenKind::Whitespace:
-        out.sql += tok.text;
-        break;
-      case TokenKind::Comment:
-        out.sql += ' ';
-        break;
-      case TokenKind::String:
-        // Oracle has no empty text: '' is NULL.
-        if (tok.value.empty())
-          out.sql += "NULL";
-        else
-          out.sql += tok.text;
-        break;
-      case TokenKind::BindVariable:
-        out.sql += ':';
-        out.sql += tok.value;
-        if (std::find(out.bindNames.begin(), out.bindNames.end(), tok.value) == out.bindNames.end())
-          out.bindNames.push_back(tok.value);
-        break;
-      case TokenKind::Operator: {
-        if (tok.isOp("(")) {
-          size_t a = nextSignificant(t, i);
-          size_t b = nextSignificant(t, a);
-          if (t[a].isOp("+") && t[b].isOp(")"))
-            throw SqlSyntaxError(sql, tok.offset, "Outer join operator (+) is not supported");
-        }
-        out.sql += tok.text;
-        break;
+std::vector<ScriptStatement> splitScript(std::string_view script) {
+  const std::vector<Token> tokens = tokenize(script);
+  std::vector<ScriptStatement> out;
+  size_t start = std::string_view::npos;  // offset of the statement's first significant token
+  size_t end = 0;                         // offset just after its last significant token
+  // Nesting of BEGIN/CASE ... END inside a PL/SQL block; -1 outside one.
+  int blockDepth = -1;
+  bool blockClosed = false;  // its outermost END has come
+  auto finish = [&] {
+    if (start != std::string_view::npos)
+      out.push_back({std::string(script.substr(start, end - start)), positionOf(script, start).line});
+    start = std::string_view::npos;
+    blockDepth = -1;
+    blockClosed = false;
+  };
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    if (t.is(TokenKind::End)) break;
+    if (t.isTrivia()) continue;
+    // A line holding only '/' ends a statement, as in SQL*Plus.
+    if (t.isOp("/")) {
+      const bool lineStart = t.offset == 0 || (tokens[i - 1].is(TokenKind::Whitespace) &&
+                                                tokens[i - 1].text.find('\n') != std::string_view::npos);
+      const bool lineEnd = tokens[i + 1].is(TokenKind::End) || (tokens[i + 1].is(TokenKind::Whitespace) &&
+                                                               tokens[i + 1].text.find('\n') != std::string_view::npos);
+      if (lineStart && lineEnd) {
+        finish();
+        continue;
       }
-      case TokenKind::Identifier: {
-        size_t prev = previousSignificant(t, i);
-        const bool afterDot = prev < t.size() && t[prev].isOp(".");
-        size_t dot1 = nextSignificant(t, i);
-        if (!afterDot && isKnownSchema(tok.value) && t[dot1].isOp(".")) {
-          size_t name2 = nextSignificant(t, dot1);
-          if (!t[name2].is(TokenKind::Identifier))
-            throw SqlSyntaxError(sql, t[name2].offset, "Expected a name after '" + tok.value + ".'");
-          if (!state.roleEnabled)
-            throw DatabaseError("ORA-00942", "table or view does not exist");
-          size_t dot2 = nextSignificant(t, name2);
-          if (isPackage(t[name2].value) && t[dot2].isOp(".")) {
-            size_t fn = nextSignificant(t, dot2);
-            if (!t[fn].is(TokenKind::Identifier))
-              throw SqlSyntaxError(sql, t[fn].offset, "Expected a function name in package " + t[name2].value);
-            out.sql += flatName(flatName(tok.value, t[name2].value), t[fn].value);
-            // Oracle calls a function without arguments without parentheses.
-            if (!t[nextSignificant(t, fn)].isOp("(")) out.sql += "()";
-            i = fn;
-          } else {
-            out.sql += flatName(tok.value, t[name2].value);
-            i = name2;
-          }
-          break;
-        }
-        const bool beforeDotOrCall = t[dot1].isOp(".") || t[dot1].isOp("(");
-        if (!afterDot && !beforeDotOrCall && tok.value == "SYSDATE") {
-          out.sql += "RS_SYSDATE()";
-        } else if (!afterDot && !beforeDotOrCall && tok.value == "USER") {
-          out.sql += "RS_USER()";
-        } else {
-          out.sql += tok.value;
-          // Oracle's "DELETE table WHERE ..." has an optional FROM.
-          if (isDelete && i == firstSig && !t[dot1].isWord("FROM")) out.sql += " FROM";
-        }
-        break;
-      }
-      case TokenKind::QuotedIdentifier:
-      case TokenKind::Number:
-        out.sql += tok.text;
-        break;
-      case TokenKind::End:
-        break;
     }
+    if (blockDepth < 0 && t.isOp(";")) {
+      finish();
+      continue;
+    }
+    if (start == std::string_view::npos) {
+      start = t.offset;
+      if (t.isWord("BEGIN") || t.isWord("DECLARE")) blockDepth = 0;
+    }
+    if (blockDepth >= 0) {
+      if (t.isWord("BEGIN") || t.isWord("CASE")) {
+        ++blockDepth;
+      } else if (t.isWord("END")) {
+        // END IF and END LOOP close no BEGIN.
+        size_t j = i + 1;
+        while (tokens[j].isTrivia()) ++j;
+        if (!tokens[j].isWord("IF") && !tokens[j].isWord("LOOP") && --blockDepth <= 0) blockClosed = true;
+      }
+      if (t.isOp(";") && blockClosed) {
+        end = t.offset + t.text.size();
+        finish();
+        continue;
+      }
+    }
+    end = t.offset + t.text.size();
   }
+  finish();
   return out;
 }
 

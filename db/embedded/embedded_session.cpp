@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <optional>
 
 #include "base/text_encoding.h"
 #include "db/embedded/column_types.h"
@@ -41,16 +43,74 @@ CREATE TEMP TABLE IF NOT EXISTS RS_SESSION_AUDIT (
 
 }  // namespace
 
+// The declared column types of the session's tables and views (its temp
+// objects included), for the dialect; forgotten whenever a schema changes.
+class SessionSchema final : public SchemaInfo {
+ public:
+  explicit SessionSchema(sqlite3* db)
+      : db_(db),
+        columns_(prepare(db, "SELECT name, type FROM pragma_table_info(?1)")),
+        mainVersion_(prepare(db, "PRAGMA main.schema_version")),
+        tempVersion_(prepare(db, "PRAGMA temp.schema_version")) {}
+
+  // True when a table was created, dropped or altered since the last call.
+  bool changed() {
+    const int64_t v = version(mainVersion_.get()) * 1000003 + version(tempVersion_.get());
+    if (v == version_) return false;
+    version_ = v;
+    tables_.clear();
+    return true;
+  }
+
+  const std::vector<ColumnInfo>* columns(const std::string& flatTableName) override {
+    auto it = tables_.find(flatTableName);
+    if (it == tables_.end()) {
+      std::optional<std::vector<ColumnInfo>> cols;
+      sqlite3_stmt* s = columns_.get();
+      sqlite3_bind_text(s, 1, flatTableName.data(), static_cast<int>(flatTableName.size()), SQLITE_TRANSIENT);
+      int rc;
+      while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        if (!cols) cols.emplace();
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+        cols->push_back({name ? name : "", type ? type : ""});
+      }
+      sqlite3_reset(s);
+      if (rc != SQLITE_DONE) throw sqliteError(db_);
+      it = tables_.emplace(flatTableName, std::move(cols)).first;
+    }
+    return it->second ? &*it->second : nullptr;
+  }
+
+ private:
+  int64_t version(sqlite3_stmt* s) {
+    int64_t v = 0;
+    if (sqlite3_step(s) == SQLITE_ROW) v = sqlite3_column_int64(s, 0);
+    sqlite3_reset(s);
+    return v;
+  }
+
+  sqlite3* db_;
+  SqliteStatement columns_, mainVersion_, tempVersion_;
+  int64_t version_ = -1;
+  std::map<std::string, std::optional<std::vector<ColumnInfo>>> tables_;
+};
+
 EmbeddedSession::EmbeddedSession(SqliteDb db, std::string userName) : db_(std::move(db)) {
   state_.userName = asciiUpper(userName);
   sqlite3_busy_timeout(db_.get(), 10000);
+  // The dialect writes every name in double quotes: one that names nothing
+  // must fail, not turn into a text literal.
+  sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   registerServerFunctions(db_.get(), &state_);
   execScript(db_.get(), kSessionObjects);
   loadServerClock();
+  schema_ = std::make_unique<SessionSchema>(db_.get());
 }
 
 EmbeddedSession::~EmbeddedSession() {
   cache_.clear();  // statements before the connection
+  schema_.reset();
 }
 
 void EmbeddedSession::audit(const std::string& action) {
@@ -70,17 +130,21 @@ void EmbeddedSession::loadServerClock() {
   }
 }
 
-sqlite3_stmt* EmbeddedSession::prepared(const std::string& sql, std::vector<std::string>& bindNames) {
+sqlite3_stmt* EmbeddedSession::prepared(const std::string& sql, std::vector<std::string>& bindNames,
+                                        std::vector<bool>* dateColumns) {
+  // A translation depends on the column types: a schema change voids them all.
+  if (schema_->changed()) cache_.clear();
   // The translation depends on whether the role is on; keep that in the key.
   std::string key = (state_.roleEnabled ? "R:" : "-:") + sql;
   for (auto it = cache_.begin(); it != cache_.end(); ++it) {
     if (it->first == key) {
       cache_.splice(cache_.begin(), cache_, it);
       bindNames = cache_.front().second.bindNames;
+      if (dateColumns) *dateColumns = cache_.front().second.dateColumns;
       return cache_.front().second.stmt.get();
     }
   }
-  Translation tr = translate(sql, state_);
+  Translation tr = translate(sql, state_, schema_.get());
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
   if (sqlite3_prepare_v2(db_.get(), tr.sql.c_str(), static_cast<int>(tr.sql.size()), &raw, &tail) != SQLITE_OK)
@@ -90,7 +154,8 @@ sqlite3_stmt* EmbeddedSession::prepared(const std::string& sql, std::vector<std:
   // rather than silently ignored.
   for (const char* p = tail; p && *p; ++p)
     if (!std::strchr(" \t\r\n;", *p)) throw DatabaseError("ORA-00911", "invalid character");
-  cache_.emplace_front(std::move(key), Prepared{std::move(stmt), tr.bindNames});
+  if (dateColumns) *dateColumns = tr.dateColumns;
+  cache_.emplace_front(std::move(key), Prepared{std::move(stmt), tr.bindNames, std::move(tr.dateColumns)});
   if (cache_.size() > kStatementCacheSize) cache_.pop_back();
   bindNames = std::move(tr.bindNames);
   return cache_.front().second.stmt.get();
@@ -125,10 +190,27 @@ void EmbeddedSession::execute(const std::string& sql, const Binds& binds) {
 RowSet EmbeddedSession::query(const std::string& sql, const Binds& binds) {
   ++sent_;
   std::vector<std::string> names;
-  sqlite3_stmt* stmt = prepared(sql, names);
+  std::vector<bool> dateColumns;
+  sqlite3_stmt* stmt = prepared(sql, names, &dateColumns);
   ResetOnExit reset{stmt};
   bindByName(stmt, names, binds);
-  return fetchAll(db_.get(), stmt);
+  RowSet rows = fetchAll(db_.get(), stmt);
+  // A DATE computed by an expression has no declared type; the dialect
+  // knows it is one (its values are day counts).
+  if (dateColumns.size() == rows.columnCount()) {
+    for (size_t c = 0; c < dateColumns.size(); ++c) {
+      Column& col = rows.column(c);
+      if (!dateColumns[c] || col.type == FieldType::DateTime || col.type == FieldType::Blob) continue;
+      bool numbers = true;
+      for (size_t r = 0; r < rows.rowCount() && numbers; ++r) {
+        const Cell& cell = rows.cell(r, c);
+        numbers = std::holds_alternative<std::monostate>(cell) || std::holds_alternative<int64_t>(cell) ||
+                  std::holds_alternative<double>(cell);
+      }
+      if (numbers) col.type = FieldType::DateTime;
+    }
+  }
+  return rows;
 }
 
 void EmbeddedSession::executeArray(const std::string& sql, const std::vector<std::string>& names,

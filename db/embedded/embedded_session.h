@@ -1,6 +1,7 @@
 #pragma once
 // One session of the embedded server (internal to the embedded driver).
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -10,6 +11,8 @@
 #include "db/embedded/sql_tokenizer.h"
 
 namespace rs::db::embedded {
+
+class SessionSchema;
 
 class EmbeddedSession final : public DriverSession {
  public:
@@ -29,9 +32,11 @@ class EmbeddedSession final : public DriverSession {
   struct Prepared {
     SqliteStatement stmt;
     std::vector<std::string> bindNames;
+    std::vector<bool> dateColumns;  // see Translation
   };
 
-  sqlite3_stmt* prepared(const std::string& sql, std::vector<std::string>& bindNames);
+  sqlite3_stmt* prepared(const std::string& sql, std::vector<std::string>& bindNames,
+                         std::vector<bool>* dateColumns = nullptr);
   void runSetRole(const std::string& sql, const std::vector<Token>& significant);
   void runBlock(const std::string& sql, const std::vector<Token>& significant, const Binds& binds);
   void callProcedure(const std::string& sql, const Token& nameStart, const std::string& name,
@@ -43,6 +48,9 @@ class EmbeddedSession final : public DriverSession {
   void loadServerClock();
 
   SqliteDb db_;
+  // The column types the dialect asks for, read from the database and kept
+  // until its schema changes.
+  std::unique_ptr<SessionSchema> schema_;
   SessionState state_;
   uint64_t sent_ = 0;
   // Most recently used first; small, since the module sends few distinct texts.

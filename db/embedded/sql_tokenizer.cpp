@@ -31,13 +31,17 @@ SourcePosition positionOf(std::string_view sql, size_t offset) {
   return p;
 }
 
-SqlSyntaxError::SqlSyntaxError(std::string_view sql, size_t offset, const std::string& what)
-    : DatabaseError("ORA-00900", [&] {
+SqlSyntaxError::SqlSyntaxError(std::string_view sql, size_t offset, const std::string& what, std::string code)
+    : DatabaseError(std::move(code), [&] {
         SourcePosition p = positionOf(sql, offset);
         return what + " at line " + std::to_string(p.line) + ", column " + std::to_string(p.column);
       }()) {}
 
 std::vector<Token> tokenize(std::string_view sql) {
+  // A NUL byte would end the text where SQLite reads it, even inside a
+  // literal: refuse it wherever it is.
+  if (size_t nul = sql.find('\0'); nul != std::string_view::npos)
+    throw SqlSyntaxError(sql, nul, "Unexpected character NUL");
   std::vector<Token> out;
   out.reserve(sql.size() / 3 + 4);
   size_t i = 0;

@@ -46,11 +46,13 @@ struct SourcePosition {
 SourcePosition positionOf(std::string_view sql, size_t offset);
 
 // A statement the embedded database cannot read: unterminated text or
-// comment, an unknown character, or a construct it does not support. The
-// message names the construct and its line and column.
+// comment, an unknown character, a construct it does not support, or one
+// Oracle itself rejects when it parses the statement (then with Oracle's
+// code, e.g. ORA-01719 for (+) inside an OR). The message names the
+// construct and its line and column.
 class SqlSyntaxError : public DatabaseError {
  public:
-  SqlSyntaxError(std::string_view sql, size_t offset, const std::string& what);
+  SqlSyntaxError(std::string_view sql, size_t offset, const std::string& what, std::string code = "ORA-00900");
 };
 
 // Splits `sql` into tokens; the last token is End. The views point into `sql`,

@@ -4,6 +4,11 @@ namespace rs::db::embedded {
 
 DatabaseError sqliteError(int code, const std::string& message) {
   auto starts = [&](const char* prefix) { return message.rfind(prefix, 0) == 0; };
+  // An error raised inside one of the server's SQL functions already carries
+  // its Oracle code ("ORA-01476: divisor is equal to zero").
+  if (message.size() > 11 && starts("ORA-") && message.compare(9, 2, ": ") == 0 &&
+      message.find_first_not_of("0123456789", 4) == 9)
+    return DatabaseError(message.substr(0, 9), message.substr(11));
   if (starts("no such table")) return DatabaseError("ORA-00942", "table or view does not exist (" + message + ")");
   if (starts("no such column: "))
     return DatabaseError("ORA-00904", "\"" + message.substr(16) + "\": invalid identifier");

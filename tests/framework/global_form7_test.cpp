@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "framework/global_form7.h"
 #include "ui/edit.h"
 #include "ui/grid.h"

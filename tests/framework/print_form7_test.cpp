@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "framework/print_form7.h"
+#include "reporting/document.h"
 #include "ui/application.h"
 #include "ui/edit.h"
 #include "ui/headless/screen.h"
@@ -161,6 +163,17 @@ TEST_F(PrintForm7Test, MenuShortcutsPressTheButtonsFromAnyControl) {
   EXPECT_EQ(w.PopupMenu1->items().size(), 4u);
   EXPECT_TRUE(w.PopupMenu1->items()[2]->isSeparator());
   EXPECT_EQ(w.popupMenu(), w.PopupMenu1);
+}
+
+TEST_F(PrintForm7Test, PreviewShowsTheReportInThePreviewWindowAndFailsWithoutOne) {
+  ReportWindow w;
+  reporting::Report report;
+  const reporting::Report* shown = nullptr;
+  previewWindowRunner() = [&](reporting::Report& r) { shown = &r; };
+  w.Preview(*w.B_Visualiza, report);
+  EXPECT_EQ(shown, &report);
+  previewWindowRunner() = nullptr;
+  EXPECT_THROW(w.Preview(*w.B_Visualiza, report), rs::Error);
 }
 
 }  // namespace

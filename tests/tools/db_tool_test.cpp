@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "db/query.h"
@@ -70,3 +72,121 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"set-clock @/exists.db --system --offset-hours 2", "", 2}));
 
 }  // namespace
+
+namespace demo_and_run {
+
+// Runs the tool and returns its exit code; its standard output and error
+// land in `output`.
+int runTool(const std::string& args, const std::string& env, std::string& output) {
+  rs::test::TempDir dir;
+  const std::string file = dir.file("out.txt");
+  const std::string cmd = env + " " RS_DB_TOOL " " + args + " >" + file + " 2>&1";
+  const int status = std::system(cmd.c_str());
+  std::ifstream in(file);
+  output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+rs::db::RowSet select(const std::string& file, const std::string& sql) {
+  rs::db::Connection c;
+  c.setDatabase("embedded:" + file);
+  c.setUserName("PLANTA");
+  c.setPassword("tool-test");
+  rs::db::Query q(c);
+  q.addLine("SET ROLE VORNA_USER IDENTIFIED BY TOOLROLE1");
+  q.execSQL();
+  q.setSql({sql});
+  q.open();
+  return q.takeRows();
+}
+
+TEST(DbToolDemoTest, CreatesOrFillsADatabase) {
+  rs::test::TempDir dir;
+  std::string out;
+  // Creating it on the way, with the user's credentials.
+  const std::string a = dir.file("a.db");
+  ASSERT_EQ(runTool("demo " + a + " --lots 100 --seed 3 --user planta", kEnv, out), 0) << out;
+  EXPECT_NE(out.find("VORNA_PCP__LOTE_ENTRADA: 100"), std::string::npos) << out;
+  EXPECT_EQ(select(a, "SELECT COUNT(*) N FROM VORNA_PCP.LOTE_ENTRADA").field(0, "N").asInteger(), 100);
+  // The user may see company 1, not company 2.
+  EXPECT_EQ(select(a, "SELECT COUNT(*) N FROM VORNA.EMPRESAS_PERMITIDAS").field(0, "N").asInteger(), 1);
+
+  // Filling a database made by create.
+  const std::string b = dir.file("b.db");
+  ASSERT_EQ(runTool("create " + b + " --user planta", kEnv, out), 0) << out;
+  ASSERT_EQ(runTool("demo " + b + " --lots 250", "", out), 0) << out;
+  EXPECT_EQ(select(b, "SELECT COUNT(*) N FROM VORNA_PCP.LOTE_ENTRADA").field(0, "N").asInteger(), 250);
+  // A second fill is refused and changes nothing.
+  EXPECT_EQ(runTool("demo " + b + " --lots 100", "", out), 1) << out;
+  EXPECT_EQ(select(b, "SELECT COUNT(*) N FROM VORNA_PCP.LOTE_ENTRADA").field(0, "N").asInteger(), 250);
+}
+
+TEST(DbToolDemoTest, BadUsage) {
+  rs::test::TempDir dir;
+  std::string out;
+  EXPECT_EQ(runTool("demo " + dir.file("new.db"), kEnv, out), 2) << "no database and no user";
+  EXPECT_EQ(runTool("demo " + dir.file("new.db") + " --user u --lots 99", kEnv, out), 2);
+  EXPECT_EQ(runTool("demo " + dir.file("new.db") + " --user u --lots 1000001", kEnv, out), 2);
+  EXPECT_EQ(runTool("demo " + dir.file("new.db") + " --user u --lots many", kEnv, out), 2);
+  EXPECT_EQ(runTool("demo " + dir.file("new.db") + " --user u --seed -1", kEnv, out), 2);
+}
+
+constexpr const char* kScript = R"sql(-- a site's production lines and orders
+INSERT INTO VORNA_PCP.LINHA_PRODUCAO (ID_LINHA_PRODUCAO, CODIGO_EMPRESA, DESCRICAO, TIPO_PROCESSO, ATIVA)
+VALUES (1, 1, 'DESOSSA; TURNO A', 'D', 1);  /* a ';' inside a text splits nothing */
+INSERT INTO VORNA_PCP.TABELA_PCP (ID_TABELA_PCP, ID_LINHA_PRODUCAO, ORIGEM, DATA_PROGRAMACAO)
+VALUES (10, 1, 'P', DATE '2026-03-10');
+INSERT INTO VORNA_PCP.TABELA_PCP (ID_TABELA_PCP, ID_LINHA_PRODUCAO, ORIGEM, DATA_PROGRAMACAO)
+VALUES (11, 1, 'P', TO_DATE('11/03/2026 14:30', 'DD/MM/YYYY HH24:MI'));
+UPDATE VORNA_PCP.LINHA_PRODUCAO SET SIF = '4507'
+ WHERE ID_LINHA_PRODUCAO = 1;
+DELETE VORNA_PCP.TABELA_PCP WHERE ID_TABELA_PCP = 99;
+
+INSERT INTO VORNA_PCP.NAO_EXISTE VALUES (1);
+INSERT INTO VORNA_PCP.TABELA_PCP (ID_TABELA_PCP, ID_LINHA_PRODUCAO, ORIGEM, DATA_PROGRAMACAO)
+VALUES (12, 1, 'P', DATE '2026-03-12');
+)sql";
+
+TEST(DbToolRunTest, RunsUntilTheFirstFailingStatementAndNamesItsLine) {
+  rs::test::TempDir dir;
+  const std::string db = dir.file("erp.db");
+  const std::string script = dir.file("site.sql");
+  std::ofstream(script) << kScript;
+  std::string out;
+  ASSERT_EQ(runTool("create " + db + " --user planta", kEnv, out), 0) << out;
+
+  EXPECT_EQ(runTool("run " + db + " " + script + " --user planta", kEnv, out), 1) << out;
+  EXPECT_NE(out.find("site.sql:12: ORA-00942"), std::string::npos) << out;
+  EXPECT_EQ(out.find("TOOLROLE1"), std::string::npos) << "the role password never shows";
+
+  // The statements before the failing one stay; the one after never ran.
+  const rs::db::RowSet line = select(db, "SELECT DESCRICAO, SIF FROM VORNA_PCP.LINHA_PRODUCAO");
+  ASSERT_EQ(line.rowCount(), 1u);
+  EXPECT_EQ(line.field(0, "DESCRICAO").asString(), "DESOSSA; TURNO A");
+  EXPECT_EQ(line.field(0, "SIF").asString(), "4507");
+  const rs::db::RowSet orders =
+      select(db, "SELECT ID_TABELA_PCP, DATA_PROGRAMACAO FROM VORNA_PCP.TABELA_PCP ORDER BY ID_TABELA_PCP");
+  ASSERT_EQ(orders.rowCount(), 2u);
+  EXPECT_EQ(orders.field(0, "DATA_PROGRAMACAO").asDateTime(), rs::TDateTime::fromDate(2026, 3, 10));
+  EXPECT_EQ(orders.field(1, "DATA_PROGRAMACAO").asDateTime(), rs::TDateTime::fromParts({2026, 3, 11, 14, 30, 0, 0}));
+}
+
+TEST(DbToolRunTest, RefusesWithoutValidCredentials) {
+  rs::test::TempDir dir;
+  const std::string db = dir.file("erp.db");
+  const std::string script = dir.file("site.sql");
+  std::ofstream(script) << "DELETE VORNA_PCP.TABELA_PCP;\n";
+  std::string out;
+  ASSERT_EQ(runTool("create " + db + " --user planta", kEnv, out), 0) << out;
+  EXPECT_EQ(runTool("run " + db + " " + script + " --user planta", kEnv, out), 0) << out;
+  EXPECT_EQ(runTool("run " + db + " " + script + " --user planta --password wrong", kEnv, out), 1) << out;
+  EXPECT_NE(out.find("ORA-01017"), std::string::npos) << out;
+  EXPECT_EQ(out.find("wrong"), std::string::npos) << out;
+  EXPECT_EQ(runTool("run " + db + " " + script + " --user planta --role-password WRONG1", kEnv, out), 1) << out;
+  EXPECT_NE(out.find("ORA-01979"), std::string::npos) << out;
+  EXPECT_EQ(runTool("run " + db + " " + script + " --user planta --role-password weak", kEnv, out), 2) << out;
+  EXPECT_EQ(runTool("run " + db + " " + dir.file("none.sql") + " --user planta", kEnv, out), 1) << out;
+  EXPECT_EQ(runTool("run " + db + " --user planta", kEnv, out), 2) << out;
+}
+
+}  // namespace demo_and_run

@@ -1,0 +1,70 @@
+#pragma once
+// One Oracle server session through the client library (internal to the
+// Oracle driver). Every text crosses the client as UTF-8. Statements are
+// prepared through the session's statement cache; queries are described,
+// then fetched in arrays with a prefetch; each statement commits on
+// success; an array execute sends all its rows in one execute.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/driver.h"
+#include "db/oracle/oci_api.h"
+
+namespace rs::db::oracle {
+
+class ClientLibrary;
+struct FetchColumn;  // one select-list item's fetch arrays
+
+// Rows asked of the server per round trip while a result is fetched.
+inline constexpr unsigned kPrefetchRows = 500;
+
+class OracleSession final : public DriverSession {
+ public:
+  // Connects; throws DatabaseError with the server's code and text (never
+  // holding the password) and releases everything it had allocated.
+  OracleSession(std::shared_ptr<ClientLibrary> library, const ConnectParams& params);
+  ~OracleSession() override;
+  OracleSession(const OracleSession&) = delete;
+  OracleSession& operator=(const OracleSession&) = delete;
+
+  void execute(const std::string& sql, const Binds& binds) override;
+  RowSet query(const std::string& sql, const Binds& binds) override;
+  void executeArray(const std::string& sql, const std::vector<std::string>& names,
+                    const std::vector<std::vector<Value>>& columns) override;
+  uint64_t statementsSent() const override { return sent_; }
+
+ private:
+  class Statement;
+  struct BindBuffer;
+
+  void connect(const ConnectParams& params);
+  void release() noexcept;
+  // Throws the client's error for a failed call; success with information
+  // is success.
+  void check(oci::sword rc) const;
+  [[noreturn]] void fail(oci::sword rc) const;
+  // The bind buffers of one execute: each variable the text uses that
+  // `binds` has a value for.
+  std::vector<BindBuffer> singleRowBinds(const std::string& sql, const Binds& binds);
+  // Binds every buffer, from row `firstRow` of its arrays on.
+  void bind(Statement& st, std::vector<BindBuffer>& buffers, size_t firstRow);
+  // The fetched value of row `row` of a column's arrays.
+  Cell cellOf(FetchColumn& column, size_t row);
+  Blob readLob(oci::OCILobLocator* locator);
+
+  // The library outlives every handle taken from it: declared first,
+  // destroyed last.
+  std::shared_ptr<ClientLibrary> library_;
+  oci::Functions api_{};
+  oci::OCIEnv* env_ = nullptr;
+  oci::OCIError* err_ = nullptr;
+  oci::OCIServer* server_ = nullptr;
+  oci::OCISvcCtx* svc_ = nullptr;
+  oci::OCISession* session_ = nullptr;
+  bool attached_ = false;
+  bool begun_ = false;
+  uint64_t sent_ = 0;
+};
+
+}  // namespace rs::db::oracle

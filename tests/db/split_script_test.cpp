@@ -1,0 +1,87 @@
+// Scripts split into statements for running one by one.
+#include <gtest/gtest.h>
+
+#include "db/embedded/dialect.h"
+#include "db/query.h"
+#include "support/test_database.h"
+
+namespace rs::db::embedded {
+namespace {
+
+std::string describe(const std::vector<ScriptStatement>& statements) {
+  std::string out;
+  for (const ScriptStatement& s : statements) out += std::to_string(s.line) + ": " + s.text + "\n";
+  return out;
+}
+
+struct SplitCase {
+  const char* what;
+  const char* script;
+  const char* expected;  // "line: text" per statement
+};
+
+class SplitScript : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitScript, FindsEachStatementAndItsLine) {
+  EXPECT_EQ(describe(splitScript(GetParam().script)), GetParam().expected) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitScript,
+    ::testing::Values(
+        // ';' inside literals, quoted names and comments ends nothing.
+        SplitCase{"literals and comments",
+                  "INSERT INTO t VALUES (1, 'a;b');\n-- a note; still a note\n"
+                  "INSERT INTO \"x;y\" VALUES (DATE '2026-12-01') ; /* c; */ DELETE t\n WHERE a = 1",
+                  "1: INSERT INTO t VALUES (1, 'a;b')\n3: INSERT INTO \"x;y\" VALUES (DATE '2026-12-01')\n"
+                  "3: DELETE t\n WHERE a = 1\n"},
+        SplitCase{"empty statements", " ;\n; -- nothing\n;", ""},
+        // A PL/SQL block keeps its inner ';' and its END;.
+        SplitCase{"block", "BEGIN VORNA.SET_NLS_PARAMETERS; VORNA.PKG_VORNA.SET_EMPRESA(1); END;\nDELETE t;",
+                  "1: BEGIN VORNA.SET_NLS_PARAMETERS; VORNA.PKG_VORNA.SET_EMPRESA(1); END;\n2: DELETE t\n"},
+        SplitCase{"nested block", "BEGIN IF x THEN BEGIN y; END; END IF; END;\nUPDATE t SET a = 1;",
+                  "1: BEGIN IF x THEN BEGIN y; END; END IF; END;\n2: UPDATE t SET a = 1\n"},
+        // A line holding only '/' ends a statement; a division does not.
+        SplitCase{"slash line", "UPDATE t SET a = b / 2\n/\nDELETE t\n", "1: UPDATE t SET a = b / 2\n3: DELETE t\n"}));
+
+TEST(SplitScriptErrors, NameTheLine) {
+  try {
+    splitScript("DELETE t;\nINSERT INTO t VALUES ('never closed);");
+    FAIL();
+  } catch (const SqlSyntaxError& e) {
+    EXPECT_STREQ(e.what(), "ORA-00900: Unterminated text literal at line 2, column 23");
+  }
+}
+
+// A data script as the database tool runs it, statement by statement.
+TEST(SplitScriptRun, RunsThroughTheDialect) {
+  test::TestDatabase db;
+  sqlite3_exec(db.admin().handle(), "CREATE TABLE VORNA_PCP__DT_CARGA (ID NUMBER(9), DATA DATE, NOME VARCHAR2(20))",
+               nullptr, nullptr, nullptr);
+  auto c = db.connection();
+  Query role(*c);
+  role.addLine(std::string("SET ROLE VORNA_USER IDENTIFIED BY ") + test::kTestRolePassword);
+  role.execSQL();
+  const char* script = R"(-- demo rows
+BEGIN VORNA.SET_NLS_PARAMETERS; END;
+INSERT INTO VORNA_PCP.DT_CARGA (ID, DATA, NOME) VALUES (1, DATE '2026-12-01', 'um; dois');
+INSERT INTO VORNA_PCP.DT_CARGA (ID, DATA, NOME)
+  VALUES (2, TO_DATE('02/12/2026 08:00', 'DD/MM/YYYY HH24:MI'), /* no name */ '');
+INSERT INTO VORNA_PCP.DT_CARGA VALUES (3, '03/12/2026', 'três');
+DELETE VORNA_PCP.DT_CARGA WHERE ID = 3;
+)";
+  for (const ScriptStatement& s : splitScript(script)) {
+    Query q(*c);
+    q.addLine(s.text);
+    q.execSQL();
+  }
+  Query q(*c);
+  q.addLine("SELECT ID, TO_CHAR(DATA, 'DD/MM/YYYY HH24:MI') D, NVL(NOME, '-') N FROM VORNA_PCP.DT_CARGA ORDER BY ID");
+  q.open();
+  ASSERT_EQ(q.rows().rowCount(), 2u);
+  EXPECT_EQ(q.rows().field(0, "D").asString() + "|" + q.rows().field(0, "N").asString(), "01/12/2026 00:00|um; dois");
+  EXPECT_EQ(q.rows().field(1, "D").asString() + "|" + q.rows().field(1, "N").asString(), "02/12/2026 08:00|-");
+}
+
+}  // namespace
+}  // namespace rs::db::embedded

@@ -1,0 +1,102 @@
+#include "drivers/driver_targets.h"
+
+#include <cstdlib>
+
+#include "db/embedded/sqlite_handles.h"
+#include "support/test_database.h"
+
+namespace rs::test {
+
+namespace {
+
+// The driver test table as the Oracle scripts create it, in the embedded
+// database's flat naming.
+constexpr const char* kTesteDriverTable = R"sql(
+CREATE TABLE VORNA__TESTE_DRIVER (
+  ID NUMBER(9) NOT NULL PRIMARY KEY,
+  B  NUMBER(2),
+  S  NUMBER(4),
+  I  NUMBER(8),
+  L  NUMBER(12),
+  D  NUMBER(12,3),
+  N  NUMBER,
+  DT DATE,
+  T  VARCHAR2(40),
+  C  CHAR(2),
+  BL BLOB);
+)sql";
+
+class EmbeddedTarget final : public DriverTarget {
+ public:
+  EmbeddedTarget() { db::embedded::execScript(db_.admin().handle(), kTesteDriverTable); }
+  std::unique_ptr<db::Connection> connection(const std::string& name) const override { return db_.connection(name); }
+  std::string rolePassword() const override { return kTestRolePassword; }
+  std::string password() const override { return kTestPassword; }
+
+ private:
+  TestDatabase db_;
+};
+
+class OracleTarget final : public DriverTarget {
+ public:
+  OracleTarget(std::string database, std::string user, std::string password, std::string rolePassword)
+      : database_(std::move(database)),
+        user_(std::move(user)),
+        password_(std::move(password)),
+        rolePassword_(std::move(rolePassword)) {}
+  std::unique_ptr<db::Connection> connection(const std::string& name) const override {
+    auto c = std::make_unique<db::Connection>(name);
+    c->setDatabase(database_);
+    c->setUserName(user_);
+    c->setPassword(password_);
+    return c;
+  }
+  std::string rolePassword() const override { return rolePassword_; }
+  std::string password() const override { return password_; }
+
+ private:
+  std::string database_, user_, password_, rolePassword_;
+};
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+}  // namespace
+
+std::unique_ptr<session::TGlobal_Library> DriverTarget::library() const {
+  const std::string role = rolePassword();
+  auto lib = std::make_unique<session::TGlobal_Library>([role] { return role; });
+  std::unique_ptr<db::Connection> c = connection("OracleConnection");
+  lib->DBXConnection.setDatabase(c->database());
+  lib->DBXConnection.setUserName(c->userName());
+  lib->DBXConnection.setPassword(password());
+  lib->DBXConnection.setParam("DEFAULT COMPANY", "1");
+  return lib;
+}
+
+std::unique_ptr<DriverTarget> makeTarget(const std::string& name, std::string& whyNot) {
+  if (name == "embedded") return std::make_unique<EmbeddedTarget>();
+  if (name != "oracle") {
+    whyNot = "no driver target '" + name + "'";
+    return nullptr;
+  }
+  const std::string spec = env(kOracleTargetVariable);
+  const size_t semicolon = spec.find(';');
+  if (spec.empty() || semicolon == std::string::npos || semicolon == 0 || semicolon + 1 == spec.size()) {
+    whyNot = std::string("no Oracle test schema: set ") + kOracleTargetVariable + "=<connect identifier>;<user>, " +
+             kOraclePasswordVariable + " and RASTREABILIDADE_ROLE_PASSWORD (see sql/oracle/README.md)";
+    return nullptr;
+  }
+  const std::string password = env(kOraclePasswordVariable);
+  const std::string role = env("RASTREABILIDADE_ROLE_PASSWORD");
+  if (password.empty() || role.empty()) {
+    whyNot = std::string(kOracleTargetVariable) + " is set, but " + kOraclePasswordVariable +
+             " or RASTREABILIDADE_ROLE_PASSWORD is not";
+    return nullptr;
+  }
+  return std::make_unique<OracleTarget>(spec.substr(0, semicolon), spec.substr(semicolon + 1), password, role);
+}
+
+}  // namespace rs::test

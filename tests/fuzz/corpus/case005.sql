@@ -1,0 +1,3 @@
+select i.id from vorna_pec.dt_destino d, vorna_pcp.dt_ordem o,
+                         vorna_pcp.dt_item i where d.id(+) = o.id_destino and d.ativo = 0
+                         and o.id(+) = i.id_ordem

@@ -1,0 +1,1 @@
+select 1 from vorna_pcp.dt_ordem o, vorna_pec.dt_destino d where d.id(+) in (1, 2)

@@ -1,0 +1,1 @@
+select o.id(+) from vorna_pcp.dt_ordem o

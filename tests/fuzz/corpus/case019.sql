@@ -1,0 +1,1 @@
+select 1 from vorna_pcp.dt_item i where i.id(+) = 1

@@ -1,0 +1,1 @@
+select 1 + 2 || 3, 2 * 3 || 4 from dual

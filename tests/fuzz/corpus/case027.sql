@@ -1,0 +1,1 @@
+select i.id, decode(i.id, 1, 'um') from vorna_pcp.dt_item i where i.id < 3 order by 1

@@ -1,0 +1,1 @@
+select i.id, nvl(i.descricao, '-'), nvl(i.peso, 0) from vorna_pcp.dt_item i order by i.id

@@ -1,0 +1,1 @@
+select i.id, nvl2(i.id_ordem, 'com', 'sem') from vorna_pcp.dt_item i where i.id in (1, 3) order by 1

@@ -1,0 +1,1 @@
+select case when 1 = 1 then 'a' else 1 end from dual

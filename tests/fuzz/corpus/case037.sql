@@ -1,0 +1,1 @@
+select count(*) from vorna_pcp.dt_item where descricao = ''

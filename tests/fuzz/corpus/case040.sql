@@ -1,0 +1,1 @@
+select nvl('', 'x'), length('') from dual

@@ -1,0 +1,1 @@
+select 'a' || null || 'b', null || '', i.id || ' - ' || i.descricao 

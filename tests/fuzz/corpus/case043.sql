@@ -1,0 +1,1 @@
+select i.peso || 'kg' from vorna_pcp.dt_item i where i.id in (1, 2) order by i.id

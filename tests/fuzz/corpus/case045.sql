@@ -1,0 +1,1 @@
+select date '2026-12-01' || '' from dual

@@ -1,0 +1,1 @@
+select upper('ação'), lower('AÇÃO'), upper(null) from dual

@@ -1,0 +1,1 @@
+select substr('Picanha', 0, 3), substr('Picanha', -3), substr('abc', 5), substr('abc', 2, 0) from dual

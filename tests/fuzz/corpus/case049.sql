@@ -1,0 +1,1 @@
+select length('ação'), length(12.5) from dual

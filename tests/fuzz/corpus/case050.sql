@@ -1,0 +1,1 @@
+select replace('a.b.c', '.'), replace('abc', null, 'x'), replace('aa', 'a', '') from dual

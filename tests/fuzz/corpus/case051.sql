@@ -1,0 +1,1 @@
+select trim('  a  '), ltrim('xxa', 'x'), lpad('7', 3, '0'), rpad('ab', 1) from dual

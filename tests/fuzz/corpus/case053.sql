@@ -1,0 +1,1 @@
+select count(*) from dual where 'a_b' like 'a\_b' escape '\' and 'axb' not like 'a\_b' escape '\'

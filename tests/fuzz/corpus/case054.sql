@@ -1,0 +1,1 @@
+select 10 / 4, 7 / 7, null / 0 from dual

@@ -1,0 +1,1 @@
+select i.peso / i.qtd from vorna_pcp.dt_item i order by i.id

@@ -1,0 +1,1 @@
+select sum(peso) / count(1), avg(peso) from vorna_pcp.dt_item

@@ -1,0 +1,1 @@
+select replace(to_char(round(10 / 3, 2), 'fm90.90'), '.', ',') from dual

@@ -1,0 +1,1 @@
+select round(2.675, 2), round(-2.5), round(2.5), round(1234.5678, -2), round(null) from dual

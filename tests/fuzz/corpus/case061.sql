@@ -1,0 +1,1 @@
+select trunc(2.679, 2), trunc(-2.5), trunc(15.7, -1) from dual

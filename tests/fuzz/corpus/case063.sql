@@ -1,0 +1,1 @@
+select to_number('12a') from dual

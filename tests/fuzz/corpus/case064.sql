@@ -1,0 +1,1 @@
+select to_number(codigo) from vorna_pcp.dt_item order by id

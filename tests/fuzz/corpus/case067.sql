@@ -1,0 +1,1 @@
+select i.id from vorna_pcp.dt_item i where i.codigo = 123

@@ -1,0 +1,1 @@
+select id from vorna_pcp.dt_item where data between '01-DEC-26' and '02-dec-2026'

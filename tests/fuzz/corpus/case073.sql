@@ -1,0 +1,1 @@
+select id from vorna_pcp.dt_item where data between '01/12/2026' and '15/12/2026' order by id

@@ -1,0 +1,1 @@
+select id from vorna_pcp.dt_item where data >= '02/12/2026' order by id

@@ -1,0 +1,1 @@
+select id from vorna_pcp.dt_item where data in ('01/12/2026', '15/12/2026') order by id

@@ -1,0 +1,1 @@
+select id from vorna_pcp.dt_item where data = '2026-12-01'

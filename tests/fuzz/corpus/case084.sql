@@ -1,0 +1,1 @@
+select to_char(to_date('05/01/2026'), 'YYYY-MM-DD') from dual

@@ -1,0 +1,1 @@
+select to_char(sysdate, 'DD/MM/YYYY HH24:MI:SS'), to_char(trunc(sysdate) - 1, 'DD/MM') from dual

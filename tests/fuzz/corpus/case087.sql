@@ -1,0 +1,1 @@
+select trunc(sysdate) - data from vorna_pcp.dt_item where id = 1

@@ -1,0 +1,1 @@
+select nvl(data, sysdate) from vorna_pcp.dt_item where id = 1

@@ -1,0 +1,1 @@
+select id_ordem from vorna_pcp.dt_item order by id_ordem nulls first

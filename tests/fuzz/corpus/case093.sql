@@ -1,0 +1,1 @@
+select id_ordem from vorna_pcp.dt_item minus select id from vorna_pcp.dt_ordem

@@ -1,0 +1,1 @@
+select id_destino from vorna_pcp.dt_ordem union select 100 from dual order by 1

@@ -1,0 +1,1 @@
+select distinct nvl(id_destino, 0) x from vorna_pcp.dt_ordem order by x

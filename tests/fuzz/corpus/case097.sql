@@ -1,0 +1,1 @@
+select count(*) from vorna_pcp.dt_ordem where id not in (select id_ordem from vorna_pcp.dt_item)

@@ -1,0 +1,1 @@
+select (select max(cliente) from vorna_pcp.dt_ordem) from dual

@@ -1,0 +1,1 @@
+with t as (select id from vorna_pcp.dt_ordem where id > 10) select count(*) from t

@@ -1,0 +1,1 @@
+select * from (select i.id + 1, i.descricao d from vorna_pcp.dt_item i) where d = 'Alcatra'

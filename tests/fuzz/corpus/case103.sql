@@ -1,0 +1,2 @@
+SELECT * FROM (
+select d.sigla "Destino", d.descricao "Descrição" 

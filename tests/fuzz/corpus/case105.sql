@@ -1,0 +1,1 @@
+select vorna.pkg_vorna.get_empresa from dual

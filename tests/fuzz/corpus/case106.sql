@@ -1,0 +1,2 @@
+select 1 from dual
+connect by level < 3

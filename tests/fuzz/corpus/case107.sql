@@ -1,0 +1,1 @@
+select row_number() over (order by id) from vorna_pcp.dt_item

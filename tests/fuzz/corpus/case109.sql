@@ -1,0 +1,1 @@
+merge into vorna_pcp.dt_item i using dual on (1 = 1)

@@ -1,0 +1,1 @@
+select nvl(1) from dual

@@ -1,0 +1,1 @@
+select date '2026-13-01' from dual

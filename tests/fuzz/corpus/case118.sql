@@ -1,0 +1,1 @@
+select 1 from vorna_pcp.nao_existe

@@ -1,0 +1,81 @@
+#pragma once
+// Shared pieces of the Win32 backend (internal to ui/win32).
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "ui/application.h"
+#include "ui/keys.h"
+#include "ui/types.h"
+
+namespace rs::ui {
+class Control;
+class Form;
+}  // namespace rs::ui
+
+namespace rs::ui::win32 {
+
+class Win32ControlPeer;
+class Win32FormPeer;
+
+// The module (DLL or program) whose code this is: window classes belong to it.
+HINSTANCE moduleInstance();
+// Registers the backend's window classes and the common controls, once.
+void ensureClasses();
+void unregisterClasses();
+
+inline constexpr wchar_t kFormClass[] = L"RsForm";
+inline constexpr wchar_t kPaintedClass[] = L"RsPainted";
+inline constexpr wchar_t kOwnerClass[] = L"RsOwner";
+// Posted to a form: take the focus back to the window in lParam.
+inline constexpr UINT kRefocusMessage = WM_APP + 1;
+
+// Screen resolution and the scaling of 96-dpi pixels.
+int screenDpi();
+int scale(int pixels96);
+int unscale(int devicePixels);
+
+COLORREF colorRef(Color c);
+// A solid brush kept for the life of the process (for WM_CTLCOLOR*).
+HBRUSH cachedBrush(COLORREF c);
+// The font for a control, "MS Sans Serif" falling back to the system's
+// dialog font; kept for the life of the process.
+HFONT cachedFont(const Font& f);
+
+std::wstring wide(std::string_view utf8);
+std::string narrow(std::wstring_view w);
+
+// The key-modifier state right now.
+Shift currentShift();
+
+// The owner window of every form (created on demand).
+HWND ownerWindow();
+// Whether the wait cursor is on; windows answer WM_SETCURSOR with it.
+bool waitCursorOn();
+// Shows the wait cursor when it is on; returns whether it did.
+bool applyWaitCursor();
+
+// Peers found from their window handles.
+Win32ControlPeer* controlPeerOf(HWND h);
+void setControlPeer(HWND h, Win32ControlPeer* p);
+
+// Runs f; an exception is shown in the standard error box and goes no
+// further: nothing unwinds through a Win32 frame.
+template <class F>
+void callSafely(F&& f) noexcept {
+  application().guarded(std::forward<F>(f));
+}
+
+// Keyboard handling shared by the forms and every control window. Each
+// returns true when the message was consumed.
+bool onKeyDown(Form& form, Control* target, WPARAM key);
+bool onChar(Form& form, Control* target, WPARAM& ch);
+bool onSysChar(Form& form, WPARAM ch);
+
+// Forwards WM_COMMAND, WM_NOTIFY and WM_CTLCOLOR* that a parent window
+// receives to the child control's peer. Returns true with `result` set when
+// a peer handled it.
+bool forwardToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+
+}  // namespace rs::ui::win32

@@ -1,0 +1,61 @@
+// Fonts by description, created once and kept: "MS Sans Serif" where the
+// system has it, the system's dialog font otherwise.
+#include <windows.h>
+
+#include <map>
+#include <tuple>
+
+#include "ui/win32/win32_common.h"
+#include "ui/win32/win32_handles.h"
+
+namespace rs::ui::win32 {
+
+namespace {
+
+int CALLBACK noteFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM lp) {
+  *reinterpret_cast<bool*>(lp) = true;
+  return 0;
+}
+
+bool fontInstalled(const std::wstring& face) {
+  static std::map<std::wstring, bool> known;
+  auto it = known.find(face);
+  if (it != known.end()) return it->second;
+  LOGFONTW lf{};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
+  bool found = false;
+  WindowDc dc(nullptr);
+  EnumFontFamiliesExW(dc.get(), &lf, noteFound, reinterpret_cast<LPARAM>(&found), 0);
+  known[face] = found;
+  return found;
+}
+
+std::wstring dialogFontFace() {
+  NONCLIENTMETRICSW ncm{};
+  ncm.cbSize = sizeof ncm;
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) return ncm.lfMessageFont.lfFaceName;
+  return L"Tahoma";
+}
+
+}  // namespace
+
+HFONT cachedFont(const Font& f) {
+  using Key = std::tuple<std::string, int, bool, bool>;
+  static std::map<Key, GdiObject<HFONT>> fonts;
+  Key key{f.name, f.pointSize, f.bold, f.underline};
+  auto it = fonts.find(key);
+  if (it != fonts.end()) return it->second.get();
+  std::wstring face = wide(f.name);
+  if (face.empty() || !fontInstalled(face)) face = dialogFontFace();
+  LOGFONTW lf{};
+  lf.lfHeight = -MulDiv(f.pointSize, screenDpi(), 72);
+  lf.lfWeight = f.bold ? FW_BOLD : FW_NORMAL;
+  lf.lfUnderline = f.underline;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfQuality = DEFAULT_QUALITY;
+  lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
+  return fonts.emplace(key, GdiObject<HFONT>(CreateFontIndirectW(&lf))).first->second.get();
+}
+
+}  // namespace rs::ui::win32

@@ -1,0 +1,183 @@
+#include "ui/win32/win32_form_peer.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include "ui/win32/win32_common.h"
+#include "ui/win32/win32_control_peer.h"
+
+namespace rs::ui::win32 {
+
+LRESULT CALLBACK formWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+    SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+  }
+  auto* peer = reinterpret_cast<Win32FormPeer*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+  if (!peer || msg == WM_NCCREATE) return DefWindowProcW(h, msg, wp, lp);
+  if (msg == WM_NCDESTROY) {
+    SetWindowLongPtrW(h, GWLP_USERDATA, 0);
+    return DefWindowProcW(h, msg, wp, lp);
+  }
+  return peer->handle(h, msg, wp, lp);
+}
+
+Win32FormPeer::Win32FormPeer(Form& form) : form_(form) {
+  DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  hwnd_.reset(CreateWindowExW(exStyle, kFormClass, wide(form.caption()).c_str(), style(), CW_USEDEFAULT, CW_USEDEFAULT,
+                              100, 100, ownerWindow(), nullptr, moduleInstance(), this));
+  place();
+}
+
+Win32FormPeer::~Win32FormPeer() {
+  tooltip_.reset();
+  if (hwnd_) SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, 0);
+}
+
+DWORD Win32FormPeer::style() const {
+  DWORD s = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
+  const BorderIcons& icons = form_.borderIcons();
+  if (icons.systemMenu) s |= WS_SYSMENU;
+  if (icons.minimize) s |= WS_MINIMIZEBOX;
+  if (icons.maximize) s |= WS_MAXIMIZEBOX;
+  return s;
+}
+
+void Win32FormPeer::place() {
+  RECT r{0, 0, scale(form_.clientWidth()), scale(form_.clientHeight())};
+  AdjustWindowRectEx(&r, DWORD(GetWindowLongW(hwnd(), GWL_STYLE)), FALSE, DWORD(GetWindowLongW(hwnd(), GWL_EXSTYLE)));
+  int w = r.right - r.left, h = r.bottom - r.top;
+  int x, y;
+  if (form_.position() == FormPosition::ScreenCenter) {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    x = work.left + (work.right - work.left - w) / 2;
+    y = work.top + (work.bottom - work.top - h) / 2;
+  } else {
+    x = scale(form_.designedPosition().x);
+    y = scale(form_.designedPosition().y);
+  }
+  SetWindowPos(hwnd(), nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32FormPeer::changed(FormAspect aspect) {
+  switch (aspect) {
+    case FormAspect::Caption: SetWindowTextW(hwnd(), wide(form_.caption()).c_str()); break;
+    case FormAspect::ClientSize: place(); break;
+    case FormAspect::Color:
+    case FormAspect::Font: InvalidateRect(hwnd(), nullptr, TRUE); break;
+  }
+}
+
+std::unique_ptr<ControlPeer> Win32FormPeer::createPeer(Control& control) { return makeControlPeer(control, *this); }
+
+void Win32FormPeer::show() {
+  HWND active = GetActiveWindow();
+  previousActive_ = active != hwnd() ? active : nullptr;
+  place();
+  ShowWindow(hwnd(), SW_SHOW);
+  SetForegroundWindow(hwnd());
+}
+
+void Win32FormPeer::hide() {
+  ShowWindow(hwnd(), SW_HIDE);
+  if (previousActive_ && IsWindow(previousActive_) && IsWindowVisible(previousActive_)) SetActiveWindow(previousActive_);
+  previousActive_ = nullptr;
+}
+
+void Win32FormPeer::focusForm() {
+  focusingForm_ = true;
+  SetFocus(hwnd());
+  focusingForm_ = false;
+}
+
+void Win32FormPeer::refocus(Control& control) {
+  // Not from inside the focus change that is still going on: once the
+  // messages of this one are done.
+  if (auto* p = static_cast<Win32ControlPeer*>(control.peer())) PostMessageW(hwnd(), kRefocusMessage, 0, reinterpret_cast<LPARAM>(p->hwnd()));
+}
+
+Point Win32FormPeer::clientOrigin() const {
+  POINT p{0, 0};
+  ClientToScreen(hwnd(), &p);
+  return {p.x, p.y};
+}
+
+void Win32FormPeer::setTooltip(HWND control, const std::string& hint, bool show) {
+  if (!tooltip_) {
+    if (!show || hint.empty()) return;
+    tooltip_.reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd(), nullptr, moduleInstance(), nullptr));
+  }
+  TTTOOLINFOW ti{};
+  ti.cbSize = TTTOOLINFOW_V2_SIZE;
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = hwnd();
+  ti.uId = reinterpret_cast<UINT_PTR>(control);
+  SendMessageW(tooltip_.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  if (!show || hint.empty()) return;
+  std::wstring text = wide(hint);
+  ti.lpszText = text.data();
+  SendMessageW(tooltip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+LRESULT Win32FormPeer::handle(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT result = 0;
+  if (!hwnd_ || form_.destroying()) return DefWindowProcW(h, msg, wp, lp);  // still being created, or going
+  switch (msg) {
+    case WM_ERASEBKGND: {
+      RECT rc;
+      GetClientRect(h, &rc);
+      FillRect(reinterpret_cast<HDC>(wp), &rc, cachedBrush(colorRef(form_.color())));
+      return 1;
+    }
+    case WM_CLOSE:
+      callSafely([&] { form_.closeRequested(); });
+      return 0;
+    case WM_SETFOCUS:
+      if (focusingForm_) {
+        callSafely([&] { form_.focusArrived(nullptr); });
+      } else if (Control* c = form_.activeControl()) {
+        // Back from another window: the focus returns to the active control.
+        if (auto* p = static_cast<Win32ControlPeer*>(c->peer())) SetFocus(p->hwnd());
+      }
+      return 0;
+    case kRefocusMessage:
+      if (IsWindow(reinterpret_cast<HWND>(lp))) SetFocus(reinterpret_cast<HWND>(lp));
+      return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (onKeyDown(form_, nullptr, wp)) return 0;
+      break;
+    case WM_CHAR:
+      onChar(form_, nullptr, wp);
+      return 0;
+    case WM_SYSCHAR:
+      if (onSysChar(form_, wp)) return 0;
+      break;
+    case WM_CONTEXTMENU: {
+      Point at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      Win32ControlPeer* from = controlPeerOf(reinterpret_cast<HWND>(wp));
+      bool shown = false;
+      callSafely([&] { shown = form_.contextMenuRequested(from ? &from->control() : nullptr, at); });
+      if (shown) return 0;
+      break;
+    }
+    case WM_SETCURSOR:
+      if (applyWaitCursor()) return TRUE;
+      break;
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORLISTBOX:
+      if (forwardToChild(msg, wp, lp, result)) return result;
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(h, msg, wp, lp);
+}
+
+}  // namespace rs::ui::win32

@@ -1,0 +1,42 @@
+#pragma once
+// The native top-level window of a form.
+#include <windows.h>
+
+#include "ui/backend.h"
+#include "ui/form.h"
+#include "ui/win32/win32_handles.h"
+
+namespace rs::ui::win32 {
+
+class Win32ControlPeer;
+
+class Win32FormPeer : public FormPeer {
+ public:
+  explicit Win32FormPeer(Form& form);
+  ~Win32FormPeer() override;
+  void changed(FormAspect aspect) override;
+  std::unique_ptr<ControlPeer> createPeer(Control& control) override;
+  void show() override;
+  void hide() override;
+  void focusForm() override;
+  void refocus(Control& control) override;
+  Point clientOrigin() const override;
+
+  Form& form() const { return form_; }
+  HWND hwnd() const { return hwnd_.get(); }
+  LRESULT handle(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+  // Registers or removes the tooltip of a control's window.
+  void setTooltip(HWND control, const std::string& hint, bool show);
+
+ private:
+  DWORD style() const;
+  void place();
+
+  Form& form_;
+  UniqueWindow hwnd_;
+  UniqueWindow tooltip_;
+  HWND previousActive_ = nullptr;
+  bool focusingForm_ = false;
+};
+
+}  // namespace rs::ui::win32
