@@ -72,8 +72,11 @@ TEST_P(DemoScaleTest, TableSizesFollowTheScale) {
   EXPECT_EQ(db.count("SELECT COUNT(*) FROM VORNA_PEC__REGISTRO_ABATE"), std::max<int64_t>(20, lots / 20));
   EXPECT_EQ(db.count("SELECT COUNT(*) FROM VORNA_VEN__RECEPCAO_PRODUTO"), std::max<int64_t>(2, lots / 1000));
   // The summary the tool prints is what the tables hold.
-  for (const auto& [table, rows] : db.counts)
-    if (table != "VORNA_FIS__EMPRESA") EXPECT_EQ(db.count("SELECT COUNT(*) FROM " + table), rows) << table;
+  for (const auto& [table, rows] : db.counts) {
+    if (table != "VORNA_FIS__EMPRESA") {
+      EXPECT_EQ(db.count("SELECT COUNT(*) FROM " + table), rows) << table;
+    }
+  }
   // Every order has lots; the weighings are about half a lot each.
   EXPECT_EQ(db.count("SELECT COUNT(*) FROM VORNA_PCP__TABELA_PCP T WHERE NOT EXISTS "
                      "(SELECT 1 FROM VORNA_PCP__LOTE_ENTRADA L WHERE L.ID_TABELA_PCP = T.ID_TABELA_PCP)"),
