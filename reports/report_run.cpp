@@ -1,0 +1,133 @@
+#include "reports/report_run.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/number_text.h"
+#include "db/query.h"
+#include "session/database_routines.h"
+
+namespace rs::reports {
+
+namespace {
+
+using session::InsereClausulaInLista;
+using session::LimpaClausulaIn;
+
+TDateTime wholeDay(const std::optional<TDateTime>& d) {
+  return d ? TDateTime(std::floor(d->days())) : TDateTime();
+}
+
+void report(const RunProgress& progress, const std::string& what) {
+  if (progress) progress(what);
+}
+
+db::RowSet fetch(db::Connection& connection, StatementText sql, const ReportParameters& p) {
+  db::Query q(connection);
+  q.setSql(toLines(sql));
+  bindReportParameters(q, p);
+  q.open();
+  db::RowSet rows = q.takeRows();
+  q.close();
+  return rows;
+}
+
+}  // namespace
+
+void InsereOrdemProducao(db::Connection& connection, const ReportState& state) {
+  std::vector<db::Value> ordens;
+  if (!trimText(state.ordensProducao).empty()) {
+    for (const std::string& line : memoLines(state.ordensProducao))
+      if (!trimText(line).empty()) ordens.push_back(db::Value::integer(strToInt(line)));
+  }
+  LimpaClausulaIn(connection, kChaveOrdensProducao);
+  InsereClausulaInLista(connection, kChaveOrdensProducao, ordens);
+}
+
+void InsereOrdensProducaoLotes(db::Connection& connection, ReportState& state) {
+  if (state.filtrarOrdemProducao != 0) return;
+  state.filtrarOrdemProducao = 1;
+  db::Query q(connection);
+  q.setSql(ordensProducaoLotesSql(state.idLinhaProducao, state.filtrarDataProducao == 1, state.filtrarDataAbate == 1));
+  if (state.filtrarDataProducao == 1) {
+    q.setDate("data_producao_inicial", wholeDay(state.dtDataInicio));
+    q.setDate("data_producao_final", wholeDay(state.dtDataFim));
+  }
+  if (state.filtrarDataAbate == 1) {
+    q.setDate("data_abate_inicial", wholeDay(state.dtDataAbateInicio));
+    q.setDate("data_abate_final", wholeDay(state.dtDataAbateFim));
+  }
+  q.open();
+  std::vector<db::Value> ordens;
+  ordens.reserve(q.rows().rowCount());
+  for (q.first(); !q.eof(); q.next()) ordens.push_back(db::Value::dbl(q.fieldByName("id_tabela_pcp").asFloat()));
+  q.close();
+  LimpaClausulaIn(connection, kChaveOrdensProducao);
+  InsereClausulaInLista(connection, kChaveOrdensProducao, ordens);
+}
+
+void InsereDestinos(db::Connection& connection, ReportState& state) {
+  LimpaClausulaIn(connection, kChaveDestinos);
+  state.filtrarDestino = 0;
+  std::vector<db::Value> destinos;
+  for (const std::string& line : memoLines(state.destinos))
+    if (!trimText(line).empty()) destinos.push_back(db::Value::unicodeString(line));
+  InsereClausulaInLista(connection, kChaveDestinos, destinos);
+  if (!destinos.empty()) state.filtrarDestino = 1;
+}
+
+void InsereTiposPeca(db::Connection& connection, ReportState& state) {
+  LimpaClausulaIn(connection, kChaveTiposPeca);
+  state.filtrarTipoPeca = 0;
+  std::vector<db::Value> tipos;
+  if (state.cbTraseiro) tipos.push_back(db::Value::dbl(1));
+  if (state.cbPontaAgulha) tipos.push_back(db::Value::dbl(2));
+  if (state.cbDianteiro) tipos.push_back(db::Value::dbl(3));
+  InsereClausulaInLista(connection, kChaveTiposPeca, tipos);
+  if (!tipos.empty()) state.filtrarTipoPeca = 1;
+}
+
+ReportParameters reportParameters(const ReportState& s) {
+  ReportParameters p;
+  p.dataInicial = wholeDay(s.dtDataInicio);
+  p.dataFinal = wholeDay(s.dtDataFim);
+  p.idLinhaProducao = s.idLinhaProducao;
+  p.filtrarDataProducao = s.filtrarDataProducao;
+  p.dataAbateInicial = wholeDay(s.dtDataAbateInicio);
+  p.dataAbateFinal = wholeDay(s.dtDataAbateFim);
+  p.filtrarTipoPeca = s.filtrarTipoPeca;
+  p.filtrarDestino = s.filtrarDestino;
+  p.filtrarDataAbate = s.filtrarDataAbate;
+  return p;
+}
+
+ReportData runReport(db::Connection& connection, ReportState& state, const RunProgress& progress) {
+  const std::string_view ordens = trimText(state.ordensProducao);
+  if (!ordens.empty() && ordens != "0") {
+    report(progress, "ordens de produção digitadas");
+    InsereOrdemProducao(connection, state);
+    state.filtrarOrdemProducao = 1;
+  } else {
+    LimpaClausulaIn(connection, kChaveOrdensProducao);
+    state.filtrarOrdemProducao = 0;
+    report(progress, "ordens de produção dos lotes de entrada");
+  }
+  InsereOrdensProducaoLotes(connection, state);
+  report(progress, "destinos");
+  InsereDestinos(connection, state);
+  report(progress, "tipos de peça");
+  InsereTiposPeca(connection, state);
+
+  const ReportParameters p = reportParameters(state);
+  ReportData data;
+  report(progress, "Q_Relatorio");
+  data.cds_Relatorio = fetch(connection, Q_RelatorioSql, p);
+  report(progress, "Q_Relatorio: " + std::to_string(data.cds_Relatorio.rowCount()) + " linhas");
+  report(progress, "Q_RelEntradas");
+  data.cds_RelEntradas = fetch(connection, Q_RelEntradasSql, p);
+  report(progress, "Q_RelEntradas: " + std::to_string(data.cds_RelEntradas.rowCount()) + " linhas");
+  return data;
+}
+
+}  // namespace rs::reports

@@ -1,0 +1,124 @@
+// The report run on the small plant: filter lists refilled from the state,
+// both statements fetched, the flags the run sets, and the conversion error
+// of a typed order that stops the run before it sends anything.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "base/errors.h"
+#include "db/query.h"
+#include "reports/report_run.h"
+#include "small_plant.h"
+
+namespace rs::reports {
+namespace {
+
+using test::plantDay;
+
+bool isListed(const std::vector<double>& v, int64_t x) { return std::find(v.begin(), v.end(), double(x)) != v.end(); }
+
+class ReportRun : public ::testing::Test {
+ protected:
+  ReportRun() : session(db) {
+    test::addReferenceData(db);
+    test::addProductionLots(db);
+    test::addDeboningWeighings(db);
+    state.dtDataInicio = state.dtDataFim = plantDay(0);
+    state.dtDataAbateInicio = state.dtDataAbateFim = plantDay(0);
+    state.filtrarDataProducao = 1;
+  }
+
+  std::vector<double> list(int chave) {
+    db::RowSet rows = session.run({"select numero, caracter from vorna.clausula_in where chave = " +
+                                   std::to_string(chave) + " order by numero, caracter"});
+    std::vector<double> out;
+    for (size_t r = 0; r < rows.rowCount(); ++r) out.push_back(rows.field(r, 0).asFloat());
+    return out;
+  }
+  std::set<int64_t> ops(const db::RowSet& rows) {
+    std::set<int64_t> out;
+    for (size_t r = 0; r < rows.rowCount(); ++r) out.insert(rows.field(r, "OP").asInteger());
+    return out;
+  }
+
+  test::TestDatabase db;
+  test::PlantSession session;
+  ReportState state;
+};
+
+TEST_F(ReportRun, WithoutTypedOrdersTakesTheOrdersOfTheEntryLots) {
+  for (const char* memo : {"", " \r\n", "0"}) {
+    SCOPED_TRACE(memo);
+    state.ordensProducao = memo;
+    state.filtrarOrdemProducao = 0;
+    ReportData data = runReport(session.connection(), state);
+    EXPECT_EQ(state.filtrarOrdemProducao, 1);
+    EXPECT_EQ(state.filtrarTipoPeca, 1);
+    EXPECT_EQ(state.filtrarDestino, 0);
+    // Every order with a lot produced on day 0, whatever its line.
+    EXPECT_EQ(list(kChaveOrdensProducao), (std::vector<double>{500, 501, 510, 520, 540, 550, 600, 800}));
+    EXPECT_EQ(list(kChaveTiposPeca), (std::vector<double>{1, 2, 3}));
+    EXPECT_FALSE(data.cds_Relatorio.isEmpty());
+    for (int64_t op : ops(data.cds_Relatorio)) EXPECT_TRUE(isListed(list(kChaveOrdensProducao), op)) << op;
+    EXPECT_FALSE(data.cds_RelEntradas.isEmpty());
+    // The same rows as the statement gives on the lists the run left.
+    EXPECT_EQ(data.cds_Relatorio.rowCount(), session.runReport(Q_RelatorioSql, reportParameters(state)).rowCount());
+  }
+}
+
+TEST_F(ReportRun, TypedOrdersDestinationsAndPieceTypesFillTheirLists) {
+  state.ordensProducao = "500\r\n\r\n  600";
+  state.destinos = "CHN\r\n \r\nUE ";
+  state.cbTraseiro = false;
+  state.cbDianteiro = false;
+  ReportData data = runReport(session.connection(), state);
+  EXPECT_EQ(state.filtrarOrdemProducao, 1);
+  EXPECT_EQ(state.filtrarDestino, 1);
+  EXPECT_EQ(state.filtrarTipoPeca, 1);
+  EXPECT_EQ(list(kChaveOrdensProducao), (std::vector<double>{500, 600}));
+  EXPECT_EQ(list(kChaveTiposPeca), (std::vector<double>{2}));
+  db::RowSet destinos = session.run({"select caracter from vorna.clausula_in where chave = 3 order by caracter"});
+  ASSERT_EQ(destinos.rowCount(), 2u);
+  EXPECT_EQ(destinos.field(0, 0).asString(), "CHN");
+  EXPECT_EQ(destinos.field(1, 0).asString(), "UE ");  // as typed
+  EXPECT_EQ(data.cds_Relatorio.rowCount(), session.runReport(Q_RelatorioSql, reportParameters(state)).rowCount());
+
+  // No piece type checked: no piece-type condition.
+  state.cbPontaAgulha = false;
+  runReport(session.connection(), state);
+  EXPECT_EQ(state.filtrarTipoPeca, 0);
+  EXPECT_TRUE(list(kChaveTiposPeca).empty());
+}
+
+TEST_F(ReportRun, SendsAsManyStatementsForOneOrderAsForMany) {
+  auto count = [&](const char* ordens, const char* destinos) {
+    state.ordensProducao = ordens;
+    state.destinos = destinos;
+    const uint64_t before = session.connection().statementsSent();
+    runReport(session.connection(), state);
+    return session.connection().statementsSent() - before;
+  };
+  session.connection().open();
+  EXPECT_EQ(count("500", "UE"), count("500\n501\n510\n520\n600", "UE\nCHN\nHL"));
+}
+
+TEST_F(ReportRun, NonNumericOrderLineStopsBeforeAnyStatement) {
+  session.setOrders({777});
+  for (const char* bad : {"500\nABC\n600", "500 \n600", "12x"}) {
+    SCOPED_TRACE(bad);
+    state.ordensProducao = bad;
+    const uint64_t before = session.connection().statementsSent();
+    try {
+      runReport(session.connection(), state);
+      FAIL() << "the run went on";
+    } catch (const ConversionError& e) {
+      EXPECT_NE(std::string(e.what()).find("is not a valid integer value"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(session.connection().statementsSent(), before);
+  }
+  EXPECT_EQ(list(kChaveOrdensProducao), (std::vector<double>{777}));
+}
+
+}  // namespace
+}  // namespace rs::reports
