@@ -17,45 +17,6 @@ constexpr char32_t kReplacement = 0xFFFD;
 constexpr unsigned kCodePage1252 = 1252;
 constexpr unsigned kCodePageUtf8 = 65001;
 
-// Decodes one code point from UTF-8 at s[i], advancing i. Invalid input
-// gives U+FFFD for each maximal invalid subpart (the Unicode recommendation,
-// as the WHATWG decoder does): overlong forms, surrogates and values above
-// U+10FFFF are invalid.
-char32_t decodeUtf8(std::string_view s, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b0 = byte(i++);
-  if (b0 < 0x80) return b0;
-  int more;
-  unsigned char lo = 0x80, hi = 0xBF;
-  char32_t cp;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    more = 1;
-    cp = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    more = 2;
-    cp = b0 & 0x0F;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    more = 3;
-    cp = b0 & 0x07;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return kReplacement;
-  }
-  for (int k = 0; k < more; ++k) {
-    if (i >= s.size()) return kReplacement;
-    const unsigned char b = byte(i);
-    if (b < lo || b > hi) return kReplacement;  // b is not consumed
-    lo = 0x80;
-    hi = 0xBF;
-    cp = (cp << 6) | (b & 0x3F);
-    ++i;
-  }
-  return cp;
-}
-
 void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
@@ -97,14 +58,6 @@ constexpr char16_t kCp1252High[32] = {
 char32_t cp1252ToUnicode(unsigned char b) {
   if (b >= 0x80 && b <= 0x9F) return kCp1252High[b - 0x80];
   return b;
-}
-
-// The Windows-1252 byte of a code point, or '?' when it has none.
-char unicodeToCp1252(char32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
-  for (int k = 0; k < 32; ++k)
-    if (kCp1252High[k] == cp) return static_cast<char>(0x80 + k);
-  return '?';
 }
 
 std::string cp1252ToUtf8(std::string_view ansi) {
@@ -165,6 +118,49 @@ std::string utf8ToSystem(std::string_view utf8, unsigned codePage) {
 #endif
 
 }  // namespace
+
+char32_t decodeUtf8(std::string_view s, std::size_t& i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b0 = byte(i++);
+  if (b0 < 0x80) return b0;
+  int more;
+  unsigned char lo = 0x80, hi = 0xBF;
+  char32_t cp;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    more = 1;
+    cp = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    more = 2;
+    cp = b0 & 0x0F;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    more = 3;
+    cp = b0 & 0x07;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    return kReplacement;
+  }
+  for (int k = 0; k < more; ++k) {
+    if (i >= s.size()) return kReplacement;
+    const unsigned char b = byte(i);
+    if (b < lo || b > hi) return kReplacement;  // b is not consumed
+    lo = 0x80;
+    hi = 0xBF;
+    cp = (cp << 6) | (b & 0x3F);
+    ++i;
+  }
+  return cp;
+}
+
+char unicodeToCp1252(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+  for (int k = 0; k < 32; ++k)
+    if (kCp1252High[k] == cp) return static_cast<char>(0x80 + k);
+  return '?';
+}
+
 
 std::u16string utf8ToUtf16(std::string_view utf8) {
   std::u16string out;

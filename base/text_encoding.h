@@ -14,6 +14,17 @@ std::wstring utf8ToWide(std::string_view utf8);
 std::string wideToUtf8(std::wstring_view wide);
 #endif
 
+// Decodes one code point from UTF-8 at s[i] (i < s.size()), advancing i.
+// Invalid input gives U+FFFD for each maximal invalid subpart (the Unicode
+// recommendation): overlong forms, surrogates and values above U+10FFFF are
+// invalid.
+char32_t decodeUtf8(std::string_view s, std::size_t& i);
+
+// The Windows-1252 byte of a character: the undefined bytes 0x81, 0x8D,
+// 0x8F, 0x90 and 0x9D stand for the C1 controls of the same value; '?' for a
+// character the code page does not hold.
+char unicodeToCp1252(char32_t cp);
+
 // The system ANSI code page: GetACP() on Windows, 1252 elsewhere.
 unsigned systemAnsiCodePage();
 

@@ -1,5 +1,7 @@
 #include "reporting/font_metrics.h"
 
+#include "base/text_encoding.h"
+
 #include <array>
 #include <vector>
 
@@ -77,48 +79,7 @@ constexpr std::array<uint16_t, 224> kBold = {
     611, 611, 611, 611, 611, 611, 611, 584, 611, 611, 611, 611, 611, 556, 611, 556,
 };
 
-// Unicode characters of Windows-1252 bytes 0x80..0x9F (0 where undefined:
-// those bytes map to the C1 controls U+0081 etc.).
-constexpr std::array<char16_t, 32> kHighControls = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 bool isBold(FontStyle s) { return s == FontStyle::Bold || s == FontStyle::BoldItalic; }
-
-// Decodes one UTF-8 character at `p` (p < end). Invalid input decodes to
-// U+FFFD once per maximal invalid subpart, as base/text_encoding does, so
-// the widths measured here belong to the very bytes the PDF shows.
-char32_t decode(const unsigned char*& p, const unsigned char* end) {
-  const unsigned char b0 = *p++;
-  if (b0 < 0x80) return b0;
-  int more;
-  unsigned char lo = 0x80, hi = 0xBF;
-  char32_t cp;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    more = 1;
-    cp = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    more = 2;
-    cp = b0 & 0x0F;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    more = 3;
-    cp = b0 & 0x07;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return 0xFFFD;
-  }
-  for (int k = 0; k < more; ++k) {
-    if (p >= end || *p < lo || *p > hi) return 0xFFFD;  // the byte is not consumed
-    lo = 0x80;
-    hi = 0xBF;
-    cp = (cp << 6) | (*p++ & 0x3F);
-  }
-  return cp;
-}
 
 // Width of each character of the text in 1/1000 em, with the byte offset
 // where it starts.
@@ -129,11 +90,9 @@ struct Glyph {
 
 void glyphsOf(std::string_view utf8, FontStyle style, std::vector<Glyph>& out) {
   out.clear();
-  auto* begin = reinterpret_cast<const unsigned char*>(utf8.data());
-  auto* end = begin + utf8.size();
-  for (auto* p = begin; p < end;) {
-    const size_t offset = static_cast<size_t>(p - begin);
-    out.push_back({offset, glyphWidth(style, cp1252Code(decode(p, end)))});
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t offset = i;
+    out.push_back({offset, glyphWidth(style, cp1252Code(decodeUtf8(utf8, i)))});
   }
 }
 
@@ -144,26 +103,19 @@ int glyphWidth(FontStyle style, unsigned char code) {
   return (isBold(style) ? kBold : kRegular)[code - 0x20];
 }
 
-unsigned char cp1252Code(char32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<unsigned char>(cp);
-  for (size_t i = 0; i < kHighControls.size(); ++i)
-    if (kHighControls[i] != 0 && kHighControls[i] == cp) return static_cast<unsigned char>(0x80 + i);
-  // The undefined bytes stand for the C1 controls of the same value.
-  if (cp == 0x81 || cp == 0x8D || cp == 0x8F || cp == 0x90 || cp == 0x9D) return static_cast<unsigned char>(cp);
-  return '?';
-}
+unsigned char cp1252Code(char32_t cp) { return static_cast<unsigned char>(unicodeToCp1252(cp)); }
 
 double textWidthMm(std::string_view utf8, FontStyle style, double sizePt) {
   const auto& table = isBold(style) ? kBold : kRegular;
   long units = 0;
-  auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-  auto* end = p + utf8.size();
-  while (p < end) {
-    if (*p >= 0x20 && *p < 0x80) {  // the common case: printable ASCII
-      units += table[*p++ - 0x20];
+  for (size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c >= 0x20 && c < 0x80) {  // the common case: printable ASCII
+      units += table[c - 0x20];
+      ++i;
       continue;
     }
-    units += glyphWidth(style, cp1252Code(decode(p, end)));
+    units += glyphWidth(style, cp1252Code(decodeUtf8(utf8, i)));
   }
   return pointsToMm(static_cast<double>(units) * sizePt / 1000.0);
 }

@@ -51,11 +51,11 @@ void noUser(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_null(ct
 
 }  // namespace
 
-EmbeddedAdmin EmbeddedAdmin::create(const NewDatabase& spec) {
-  if (spec.userName.empty()) throw Error("A user name is needed to create the database");
-  if (std::filesystem::exists(utf8ToPath(spec.path)))
-    throw Error("'" + spec.path + "' exists already; choose a new file");
-  SqliteDb db = openFile(spec.path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+EmbeddedAdmin EmbeddedAdmin::create(const NewDatabase& request) {
+  if (request.userName.empty()) throw Error("A user name is needed to create the database");
+  if (std::filesystem::exists(utf8ToPath(request.path)))
+    throw Error("'" + request.path + "' exists already; choose a new file");
+  SqliteDb db = openFile(request.path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   sqlite3_create_function_v2(db.get(), "RS_USER", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, noUser, nullptr,
                              nullptr, nullptr);
   EmbeddedAdmin admin(std::move(db));
@@ -69,8 +69,8 @@ EmbeddedAdmin EmbeddedAdmin::create(const NewDatabase& spec) {
     sqlite3_bind_int(info.get(), 2, kDatabaseVersion);
     step(info.get());
     createErpSchema(admin.handle());
-    admin.addUser(spec.userName, spec.password);
-    admin.setRolePassword(spec.rolePassword);
+    admin.addUser(request.userName, request.password);
+    admin.setRolePassword(request.rolePassword);
     execScript(admin.handle(), "COMMIT");
   } catch (...) {
     sqlite3_exec(admin.handle(), "ROLLBACK", nullptr, nullptr, nullptr);

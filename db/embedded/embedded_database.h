@@ -32,7 +32,7 @@ class EmbeddedAdmin {
  public:
   // Creates a new database file with the server objects and the ERP schema;
   // fails when the file exists. The user gets the role VORNA_USER.
-  static EmbeddedAdmin create(const NewDatabase& spec);
+  static EmbeddedAdmin create(const NewDatabase& request);
   // Opens an existing embedded database file for administration.
   static EmbeddedAdmin open(const std::string& path);
 

@@ -82,9 +82,9 @@ std::unique_ptr<DriverTarget> makeTarget(const std::string& name, std::string& w
     whyNot = "no driver target '" + name + "'";
     return nullptr;
   }
-  const std::string spec = env(kOracleTargetVariable);
-  const size_t semicolon = spec.find(';');
-  if (spec.empty() || semicolon == std::string::npos || semicolon == 0 || semicolon + 1 == spec.size()) {
+  const std::string target = env(kOracleTargetVariable);
+  const size_t semicolon = target.find(';');
+  if (target.empty() || semicolon == std::string::npos || semicolon == 0 || semicolon + 1 == target.size()) {
     whyNot = std::string("no Oracle test schema: set ") + kOracleTargetVariable + "=<connect identifier>;<user>, " +
              kOraclePasswordVariable + " and RASTREABILIDADE_ROLE_PASSWORD (see sql/oracle/README.md)";
     return nullptr;
@@ -96,7 +96,7 @@ std::unique_ptr<DriverTarget> makeTarget(const std::string& name, std::string& w
              " or RASTREABILIDADE_ROLE_PASSWORD is not";
     return nullptr;
   }
-  return std::make_unique<OracleTarget>(spec.substr(0, semicolon), spec.substr(semicolon + 1), password, role);
+  return std::make_unique<OracleTarget>(target.substr(0, semicolon), target.substr(semicolon + 1), password, role);
 }
 
 }  // namespace rs::test
