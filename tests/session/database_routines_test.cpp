@@ -21,18 +21,7 @@ class RoutinesTest : public ::testing::Test {
   }
   db::Connection& conn() { return lib->DBXConnection; }
 
-  // The rows of a filter list as "NUMERO|DATA|CARACTER" texts.
-  std::vector<std::string> list(int key) {
-    db::Query q(conn());
-    q.addLine("SELECT NUMERO, DATA, CARACTER FROM VORNA.CLAUSULA_IN WHERE CHAVE = :K ORDER BY NUMERO, DATA, CARACTER");
-    q.setInteger("K", key);
-    q.open();
-    std::vector<std::string> out;
-    for (; !q.eof(); q.next())
-      out.push_back(q.fieldByName("NUMERO").asString() + "|" + q.fieldByName("DATA").asString() + "|" +
-                    q.fieldByName("CARACTER").asString());
-    return out;
-  }
+  std::vector<std::string> list(int key) { return test::filterList(conn(), key); }
 
   TestDatabase db;
   std::unique_ptr<TGlobal_Library> lib;

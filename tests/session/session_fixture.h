@@ -30,4 +30,18 @@ inline std::vector<std::string> auditTrail(db::Connection& c) {
   return out;
 }
 
+// The rows of filter list `key` as "NUMERO|DATA|CARACTER" texts, ordered by
+// the three columns.
+inline std::vector<std::string> filterList(db::Connection& c, int key) {
+  db::Query q(c);
+  q.addLine("SELECT NUMERO, DATA, CARACTER FROM VORNA.CLAUSULA_IN WHERE CHAVE = :K ORDER BY NUMERO, DATA, CARACTER");
+  q.setInteger("K", key);
+  q.open();
+  std::vector<std::string> out;
+  for (; !q.eof(); q.next())
+    out.push_back(q.fieldByName("NUMERO").asString() + "|" + q.fieldByName("DATA").asString() + "|" +
+                  q.fieldByName("CARACTER").asString());
+  return out;
+}
+
 }  // namespace rs::test
