@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "db/query.h"
+#include "reports/report_statements.h"
 #include "support/test_database.h"
 
 namespace rs::db {
@@ -86,109 +87,10 @@ INSERT INTO VORNA_PEC__REGISTRO_ABATE VALUES (900, NULL, 1, 7, julianday('2026-1
 INSERT INTO VORNA_MAT__MATERIAL VALUES ('M1');
 )sql";
 
-const std::vector<std::string> kMain = {
-    "SELECT    /*PRG#8896 */", "v.sif,", "v.codigo_rastreabilidade,", "v.volume,", "v.peso,", "v.media_volume,",
-    "replace(to_char(round(v.media_pecas,2),'fm90.90'),'.',',') media_pecas,", "v.data_producao,",
-    "v.codigo_produto,", "v.descricao_produto,", "v.conservacao,", "v.destino,", "v.tipo_processo,", "v.processo,",
-    "v.Nome_Usuario ,", "v.quantidade,", "v.op", "FROM (",
-    "SELECT 'Serviço de Inspeção Federal - SIF '|| CASE WHEN (NOT (LP.SIF IS NULL)) AND (NOT (LP.LOCAL_PRODUCAO IS NULL)) THEN",
-    "LP.SIF||' - '||LP.LOCAL_PRODUCAO",
-    "ELSE (EMP.SIF||' - '|| NVL(LP.LOCAL_PRODUCAO,(EMP.CIDADE || '-' || EMP.UF))) END sif,",
-    "case when i.rastreabilidade = '' then ''",
-    "else VORNA_PCP.PKG_PARAMETROS.REFORMATA_COD_RASTREABILIDADE(I.Codigo_Empresa, I.rastreabilidade) end "
-    "codigo_rastreabilidade,",
-    "round(SUM(L.quantidade), 2) quantidade,", "SUM(1) volume,", "SUM(L.peso) peso,",
-    "(SUM(L.peso) / COUNT(1)) media_volume,", "(SUM(L.peso) / SUM(l.quantidade)) media_pecas,",
-    "L.data_producao data_producao,", "to_number(P.codigo_produto) codigo_produto,", "P.descricao descricao_produto,",
-    "NVL(T.descricao, '-') conservacao,", "NVL(D.descricao, 'MI') destino,", "LP.tipo_processo,",
-    "decode(LP.tipo_processo,'M', 'Rastreabilidade - Síntese de Miúdo (Produção)'",
-    ",'D', 'Rastreabilidade - Síntese de Desossa (Produção)') processo,", "USER Nome_Usuario,", "tp.id_tabela_pcp op",
-    "FROM vorna_pec.destino_abate D,", "vorna_ven.ordem_venda O,", "vorna_fis.empresa EMP,",
-    "vorna_pcp.linha_producao LP,", "vorna_ven.tipo_conservacao T,", "vorna_ven.produto P,",
-    "vorna_pcp.item_tabela_pcp I,", "vorna_pcp.tabela_pcp tp,", "vorna_pcp.lote_entrada L,",
-    "(select numero id_tabela_pcp from vorna.clausula_in where chave = 1) filtroOP",
-    "where d.id_destino_abate(+)   = o.id_destino_abate", "and o.id_ordem_venda(+)    = i.id_ordem_venda",
-    "and emp.codigo_empresa   = lp.codigo_empresa", "and lp.id_linha_producao = tp.id_linha_producao",
-    "and t.id_tipo_conservacao = p.id_tipo_conservacao", "and p.sequencial_produto = i.sequencial_produto",
-    "and i.id_item_tabela_pcp = l.id_item_tabela_pcp", "and i.id_tabela_pcp      = tp.id_tabela_pcp",
-    "and tp.id_tabela_pcp     = l.id_tabela_pcp", "and tp.id_tabela_pcp     = filtroOP.id_Tabela_pcp",
-    "and LP.id_linha_producao  = DECODE(:id_linha_producao, 0, LP.id_linha_producao, :id_linha_producao)",
-    "AND (((:filtrar_data_producao = 1) and", "(L.data_producao BETWEEN :data_inicial AND :data_final)) or",
-    "(:filtrar_data_producao = 0))", "AND (((:filtrar_data_abate = 1) and",
-    "(L.Data_Abate BETWEEN :data_abate_inicial AND :data_abate_final)) or", "(:filtrar_data_abate = 0))",
-    "and (((:filtrar_tipo_peca = 1) and", "(exists (select 1", "from vorna_pcp.grupo g", ",vorna_pcp.familia f",
-    "where g.id_familia = f.id_familia", "and g.id_grupo = p.id_grupo",
-    "and f.referencia_rastreabilidade in (select numero from vorna.clausula_in where chave = 2)))) or",
-    "(:filtrar_tipo_peca = 0))", "and (((:filtrar_destino = 1) and",
-    "(nvl(d.sigla,'MI') in (select caracter from vorna.clausula_in where chave = 3))) or", "(:filtrar_destino = 0))",
-    "AND L.Id_Item_Lote_Devolucao is null", "and l.id_item_recepcao_produto is null", "GROUP BY emp.sif,",
-    "emp.cidade,", "emp.uf,", "lp.sif,", "lp.local_producao,", "LP.tipo_processo,", "L.data_producao,",
-    "P.codigo_produto,", "P.descricao,", "NVL(T.descricao, '-'),", "NVL(D.descricao, 'MI'),", "LP.sif,",
-    "I.data_abate,", "i.rastreabilidade,", "I.codigo_empresa,", "P.descricao,", "tp.id_tabela_pcp", ") V",
-    "ORDER BY V.tipo_processo,", "V.data_producao,", "V.codigo_produto"};
-
-const std::vector<std::string> kEntries = {
-    "SELECT  /*PRG#8896 */", "descricao,", "ordem,", "tipo,", "sif,", "data_abate,", "procedencia,",
-    "Classificado_Abate,", "Classificacao_Rastreabilidade,", "op,", "COUNT(1) total,", "SUM(peso) peso", "FROM (",
-    "SELECT DISTINCT 1 ordem,", "DA.descricao tipo,", "NVL(nvl(TR.SIF,le.codigo_sif), EMP.sif) SIF,",
-    "F.referencia_rastreabilidade,",
-    "case when ((q.id_quarteio is null) or (f.referencia_rastreabilidade is null)) then p.codigo_produto||' - '|| "
-    "p.descricao",
-    "else DECODE(F.REFERENCIA_RASTREABILIDADE,1,'TRASEIRO', 2, 'PONTA DE AGULHA', 3, 'DIANTEIRO')", "end DESCRICAO,",
-    "R.sequencia_abate,", "nvl(R.data_abate,le.data_abate) data_abate,", "pr.descricao procedencia,",
-    "NVL(PD.peso,0) peso,", "NVL(TR.Classificado_Abate,DA.Classificado_Abate) Classificado_Abate,",
-    "NVL(TR.Classificacao_Rastreabilidade,DA.Classificacao_Rastreabilidade) Classificacao_Rastreabilidade,",
-    "pd.id_pesagem_desossa,", "TP.id_tabela_pcp op", "FROM vorna_pec.pesagem_desossa PD,", "vorna_pcp.quarteio Q,",
-    "vorna_pcp.ordem_producao OP,", "vorna_pcp.procedencia pr,", "vorna_pcp.tabela_pcp TP,",
-    "vorna_pec.registro_abate R,", "vorna_ven.produto P,", "vorna_mat.material M,", "vorna_pcp.familia F,",
-    "vorna_pcp.linha_producao LP,", "vorna_fis.empresa EMP,", "vorna_pec.lote_abate LA,",
-    "vorna_pec.destino_abate DA,", "vorna_pcp.lote_entrada le,",
-    "(select numero id_tabela_pcp from vorna.clausula_in where chave = 1) filtrarOP,", "(SELECT DISTINCT", "RR.SIF,",
-    "LE.ID_LOTE_ENTRADA,", "E.CIDADE,", "E.UF,", "DA.DESCRICAO,", "DA.CLASSIFICADO_ABATE,",
-    "DA.Classificacao_Rastreabilidade,", "LE.DATA_ABATE", "FROM VORNA_PEC.DESTINO_ABATE DA",
-    ",VORNA_PCP.RECEPCAO_ITEM_RASTREADO RR", ",VORNA_VEN.RECEPCAO_PRODUTO RP", ",VORNA_VEN.ITEM_RECEPCAO_PRODUTO IP",
-    ",VORNA_PCP.LOTE_ENTRADA LE", ",VORNA_FIS.EMPRESA E", "WHERE DA.ID_DESTINO_ABATE           = RP.ID_DESTINO_ABATE",
-    "AND RR.ID_RECEPCAO_PRODUTO        = RP.ID_RECEPCAO_PRODUTO",
-    "AND RR.ID_RECEPCAO_ITEM_RASTREADO = IP.ID_RECEPCAO_ITEM_RASTREADO",
-    "AND IP.ID_ITEM_RECEPCAO_PRODUTO   = LE.ID_ITEM_RECEPCAO_PRODUTO",
-    "AND E.SIF(+)                      = RR.SIF", ") TR", "WHERE PD.id_registro_abate            = R.id_registro_abate(+)",
-    "AND PD.id_lote_entrada              = Q.id_lote_entrada(+)",
-    "and le.id_lote_entrada              = pd.id_lote_entrada",
-    "AND PD.sequencial_produto           = P.sequencial_produto",
-    "AND P.codigo_material               = M.codigo_material",
-    "AND op.id_procedencia               = pr.id_procedencia",
-    "AND R.ID_LOTE_ABATE                 = LA.ID_LOTE_ABATE(+)",
-    "AND R.PROCEDENCIA_FINAL             = DA.id_destino_abate(+)",
-    "AND PD.id_ordem_producao            = OP.id_ordem_producao",
-    "AND OP.id_tabela_pcp                = TP.id_tabela_pcp",
-    "AND TP.id_linha_producao            = LP.id_linha_producao",
-    "AND LP.codigo_empresa               = EMP.codigo_empresa",
-    "and tp.id_tabela_pcp                = filtrarOp.id_tabela_pcp",
-    "and tp.id_familia                   = f.id_familia(+)",
-    "AND LP.id_linha_producao            = DECODE(:id_linha_Producao, 0, LP.id_linha_producao, :id_linha_producao)",
-    "AND Q.ID_LOTE_ENTRADA               = TR.ID_LOTE_ENTRADA(+)", "and (op.id_tabela_pcp) IN (",
-    "select l.id_tabela_pcp", "FROM vorna_fis.empresa EMP,", "vorna_pcp.linha_producao LP,",
-    "vorna_pcp.lote_entrada L,", "vorna_ven.produto P,", "vorna_ven.tipo_conservacao T,",
-    "vorna_pcp.item_tabela_pcp I,", "vorna_ven.ordem_venda O,", "vorna_pec.destino_abate D,", "vorna_pcp.grupo gr,",
-    "(select numero id_tabela_pcp from vorna.clausula_in where chave = 1) filtrarOP",
-    "WHERE EMP.codigo_empresa    = LP.codigo_empresa", "AND LP.id_linha_producao  = L.id_linha_producao",
-    "AND L.sequencial_produto  = P.sequencial_produto", "AND P.id_tipo_conservacao = T.id_tipo_conservacao(+)",
-    "AND L.id_item_tabela_pcp  = I.id_item_tabela_pcp", "AND I.id_ordem_venda      = O.id_ordem_venda(+)",
-    "AND O.id_destino_abate    = D.id_destino_abate(+)", "and l.id_tabela_pcp       = filtrarOP.id_tabela_pcp",
-    "and p.id_grupo            = gr.id_grupo(+)", "and l.id_tabela_pcp       = filtrarOP.id_tabela_pcp",
-    "and LP.id_linha_producao  = DECODE(:id_linha_producao, 0, LP.id_linha_producao, :id_linha_producao)",
-    "AND (((:filtrar_data_producao = 1) and", "(L.data_producao BETWEEN :data_inicial AND :data_final)) or",
-    "(:filtrar_data_producao = 0))", "AND (((:filtrar_data_abate = 1) and",
-    "(L.Data_Abate BETWEEN :data_abate_inicial AND :data_abate_final)) or", "(:filtrar_data_abate = 0))",
-    "and (((:filtrar_tipo_peca = 1) and", "(exists (select 1", "from vorna_pcp.grupo g", ",vorna_pcp.familia f",
-    "where g.id_familia = f.id_familia", "and g.id_grupo = p.id_grupo",
-    "and f.referencia_rastreabilidade in (select numero from vorna.clausula_in where chave = 2)))) or",
-    "(:filtrar_tipo_peca = 0))", "and (((:filtrar_destino = 1) and",
-    "(nvl(d.sigla,'MI') in (select caracter from vorna.clausula_in where chave = 3))) or", "(:filtrar_destino = 0))",
-    "AND L.especie_movimento <> 'DEV'", "AND L.Id_Item_Lote_Devolucao is null", "and l.id_item_recepcao_produto is null",
-    "group by l.id_tabela_pcp", ")", ")", "GROUP BY descricao,", "ordem,", "tipo,", "sif,", "data_abate,",
-    "procedencia,", "Classificado_Abate,", "Classificacao_Rastreabilidade,", "OP", "ORDER BY descricao,",
-    "Classificacao_Rastreabilidade,", "tipo,", "OP,", "data_abate desc,", "ordem,", "sif,", "procedencia"};
+// The statements come from the module itself, so what runs here is what the
+// report window sends.
+const std::vector<std::string> kMain = reports::toLines(reports::Q_RelatorioSql);
+const std::vector<std::string> kEntries = reports::toLines(reports::Q_RelEntradasSql);
 
 class ReportStatements : public ::testing::Test {
  protected:
@@ -284,11 +186,7 @@ TEST_F(ReportStatements, EntriesStatementKeepsWeighingsWithoutSlaughterRecord) {
 TEST_F(ReportStatements, LineListAndPickers) {
   RowSet lines = [&] {
     Query q(*conn_);
-    q.setSql({"select /*PRG #7867*/ *", "from(", "select l.id_linha_producao,",
-              "(l.id_linha_producao||' - '||l.descricao) descricao", "from vorna_pcp.linha_producao l",
-              "where l.ativa = 1", "and l.codigo_empresa IN (SELECT codigo_empresa FROM vorna.empresas_permitidas)",
-              "union all", "select 0 id_linha_producao,", "'<Todas>' descricao", "from dual",
-              ")order by id_linha_producao"});
+    q.setSql(reports::toLines(reports::Q_LinhaProducaoSql));
     q.open();
     return q.takeRows();
   }();
@@ -298,11 +196,7 @@ TEST_F(ReportStatements, LineListAndPickers) {
 
   // The order picker compares the scheduled date with the dates as shown.
   Query picker(*conn_);
-  picker.addLine(
-      "select /*PRG #7867*/ 0 SEL , t.Id_Tabela_Pcp \"Ordem de Produção\", t.descricao \"Descrição\"  FROM "
-      "vorna_pcp.tabela_pcp t, vorna_pcp.familia f  WHERE t.id_familia = f.id_familia and t.origem = 'P' and "
-      "t.Data_Programacao between '01/12/2026' and '15/12/2026'   and t.id_linha_producao = '1'    and "
-      "t.Id_Tabela_Pcp not in (select numero from vorna.clausula_in where chave = 1)");
+  picker.addLine(reports::ordemProducaoPickerSql("01/12/2026", "15/12/2026", 1));
   picker.open();
   EXPECT_EQ(picker.rows().rowCount(), 0u);  // order 500 is in key 1 already, 501 is on the 20th
   exec({"DELETE VORNA.CLAUSULA_IN WHERE CHAVE = 1"});
@@ -313,10 +207,7 @@ TEST_F(ReportStatements, LineListAndPickers) {
 
   // The automatic order list, with the production dates bound.
   Query orders(*conn_);
-  orders.setSql({" select distinct l.id_tabela_pcp  ", "   from vorna_pcp.lote_entrada l  ", " where 1 =1 ",
-                 "  and l.id_linha_producao = '1'",
-                 "    and l.data_producao between :data_producao_inicial and :data_producao_final ",
-                 "    and l.id_tabela_pcp is not null  "});
+  orders.setSql(reports::ordensProducaoLotesSql(1, true, false));
   orders.setDate("data_producao_inicial", TDateTime::fromDate(2026, 12, 5));
   orders.setDate("data_producao_final", TDateTime::fromDate(2026, 12, 5));
   orders.open();
