@@ -68,3 +68,40 @@ else()
     target_link_libraries(rs_hpdf PUBLIC m)
   endif()
 endif()
+
+# libxlsxwriter (the report as an Excel workbook): Debian's library on Linux;
+# for the Windows targets its sources from Debian's source package
+# (third_party/libxlsxwriter, see scripts/install-deps.sh) with the minizip,
+# tmpfileplus, MD5 and dtoa sources it bundles, and mingw-w64's static zlib.
+# The dtoa library writes numbers with a '.' whatever the host process's C
+# locale. MinGW's narrow fopen takes the ANSI code page, so minizip opens the
+# workbook through a UTF-8 shim (the paths the module hands it are UTF-8).
+# The 32-bit Linux build (binary-interface test only) has no zlib and no
+# workbook.
+if(RS_TARGET STREQUAL "linux")
+  find_path(RS_XLSXWRITER_INCLUDE_DIR xlsxwriter.h REQUIRED)
+  find_library(RS_XLSXWRITER_LIBRARY xlsxwriter REQUIRED)
+  add_library(rs_xlsxwriter INTERFACE)
+  target_include_directories(rs_xlsxwriter SYSTEM INTERFACE ${RS_XLSXWRITER_INCLUDE_DIR})
+  target_link_libraries(rs_xlsxwriter INTERFACE ${RS_XLSXWRITER_LIBRARY})
+elseif(RS_WINDOWS)
+  set(RS_XLSX_DIR ${RS_THIRD_PARTY}/libxlsxwriter)
+  if(NOT EXISTS ${RS_XLSX_DIR}/src/workbook.c)
+    message(FATAL_ERROR "third_party/libxlsxwriter is missing: run scripts/install-deps.sh")
+  endif()
+  file(GLOB RS_XLSX_SOURCES ${RS_XLSX_DIR}/src/*.c)
+  list(APPEND RS_XLSX_SOURCES
+    ${RS_XLSX_DIR}/third_party/minizip/ioapi.c
+    ${RS_XLSX_DIR}/third_party/minizip/zip.c
+    ${RS_XLSX_DIR}/third_party/tmpfileplus/tmpfileplus.c
+    ${RS_XLSX_DIR}/third_party/md5/md5.c
+    ${RS_XLSX_DIR}/third_party/dtoa/emyg_dtoa.c
+    ${CMAKE_CURRENT_LIST_DIR}/xlsxwriter_utf8_fopen.c)
+  add_library(rs_xlsxwriter STATIC ${RS_XLSX_SOURCES})
+  target_include_directories(rs_xlsxwriter SYSTEM PUBLIC ${RS_XLSX_DIR}/include)
+  target_compile_definitions(rs_xlsxwriter PRIVATE NOCRYPT NOUNCRYPT USE_DTOA_LIBRARY)
+  set_source_files_properties(${RS_XLSX_DIR}/third_party/minizip/ioapi.c PROPERTIES
+    COMPILE_DEFINITIONS "fopen64=rs_xlsx_fopen64")
+  target_compile_options(rs_xlsxwriter PRIVATE -w -O2)
+  target_link_libraries(rs_xlsxwriter PUBLIC ${RS_HPDF_ZLIB})
+endif()

@@ -1,5 +1,7 @@
 #include "reports/report_document.h"
 
+#include "reports/report_formats.h"
+
 namespace rs::reports {
 
 using namespace rs::reporting;
@@ -7,9 +9,6 @@ using namespace rs::reporting;
 namespace {
 
 constexpr double kFullRule = 185.209;
-constexpr const char* kFormatInteiro = "#,0;-#,0";
-constexpr const char* kFormatPeso = "#,0.000;-#,0.000";
-constexpr const char* kFormatRastreabilidade = "0000\\-00\\/00\\/00\\-00\\-0\\-0;0;";
 
 TextFont font(double size, FontStyle style = FontStyle::Regular) { return TextFont{style, size}; }
 
@@ -168,7 +167,7 @@ void addDateHeader(Band& b) {
   b.height = 17.463;
   const TextFont data = font(8, FontStyle::BoldItalic);
   b.add(label("ppLabel45", "Desossa/Embalagem:", Box{1.058, 4.498, 33.602, 0}, data, Align::Right));
-  b.add(dbText("ppDBText4", "DATA_PRODUCAO", Box{36.777, 4.498, 32.279, 0}, data, Align::Left, "dd/mm/yyyy"));
+  b.add(dbText("ppDBText4", "DATA_PRODUCAO", Box{36.777, 4.498, 32.279, 0}, data, Align::Left, kFormatDataProducao));
   b.add(shape("ppShape12", Box{0, 9.525, kFullRule, 7.938}, 0xEFEFEF));
   const TextFont t = font(7, FontStyle::BoldItalic);
   constexpr double top = 12.964;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the demo and the tests need,
 # and prepares the third-party sources that the Windows and 32-bit targets
-# compile in (SQLite's amalgamation, libharu), from Debian's source packages.
+# compile in (SQLite's amalgamation, libharu, libxlsxwriter), from Debian's
+# source packages.
 # Safe to run again: each step is skipped when its result is already there.
 set -euo pipefail
 
@@ -14,12 +15,12 @@ packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   libz-mingw-w64-dev
-  libsqlite3-dev libhpdf-dev zlib1g-dev libpng-dev
+  libsqlite3-dev libhpdf-dev zlib1g-dev libpng-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   qemu-user
   wine64 xvfb xdotool x11-utils imagemagick
-  poppler-utils
+  poppler-utils python3-openpyxl
   tcl dpkg-dev
   libstb-dev locales
 )
@@ -72,6 +73,21 @@ if [ ! -f "$third/libharu/CMakeLists.txt" ]; then
   (cd "$work" && apt-get source --tar-only -qq libharu >/dev/null)
   tarball=$(ls "$work"/libharu_*.orig.tar.* | head -n1)
   mkdir -p "$third/libharu" && tar -xf "$tarball" -C "$third/libharu" --strip-components=1
+  rm -rf "$work"
+fi
+
+# libxlsxwriter sources from Debian's source package (built by CMake for
+# mingw, with its bundled minizip, tmpfileplus and dtoa). Only the library's
+# sources are kept; the tarball's tests, examples and documentation are not.
+if [ ! -f "$third/libxlsxwriter/src/workbook.c" ]; then
+  work=$(mktemp -d)
+  (cd "$work" && apt-get source --tar-only -qq libxlsxwriter >/dev/null)
+  tarball=$(ls "$work"/libxlsxwriter_*.orig.tar.* | head -n1)
+  mkdir -p "$work/src" && tar -xf "$tarball" -C "$work/src" --strip-components=1
+  mkdir -p "$third/libxlsxwriter.new"
+  cp -r "$work/src/include" "$work/src/src" "$work/src/third_party" "$work/src/License.txt" \
+        "$third/libxlsxwriter.new/"
+  rm -rf "$third/libxlsxwriter" && mv "$third/libxlsxwriter.new" "$third/libxlsxwriter"
   rm -rf "$work"
 fi
 

@@ -1,7 +1,7 @@
 // rastreabilidade: the deboning traceability summary from the command line.
 // Fills a report state as the report window would, runs the report (filter
-// lists, both statements) and writes the document as PDF and/or both row
-// sets as CSV files.
+// lists, both statements) and writes the document as PDF, the run as an
+// Excel workbook and/or both row sets as CSV files.
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,6 +23,7 @@
 #include "reporting/pdf_writer.h"
 #include "reports/report_document.h"
 #include "reports/report_run.h"
+#include "reports/report_workbook.h"
 #include "session/database_routines.h"
 #include "session/global_library.h"
 #include "tools/command_line.h"
@@ -38,7 +39,7 @@ constexpr const char* kUsage =
     "                  [--company C] [--line KEY]\n"
     "                  [--production FROM..TO | --no-production-dates] [--slaughter FROM..TO]\n"
     "                  [--orders LIST] [--destinations LIST] [--pieces traseiro,ponta,dianteiro]\n"
-    "                  [--pdf FILE] [--csv DIR]\n"
+    "                  [--pdf FILE] [--xlsx FILE] [--csv DIR]\n"
     "  Dates are dd/mm/yyyy or yyyy-mm-dd. LIST is comma- or newline-separated; each item is one\n"
     "  line of the window's memo. Defaults as the report window: production dates today..today\n"
     "  (server clock), no slaughter dates, every line, every piece type, no typed orders.\n"
@@ -135,7 +136,8 @@ int run(const CommandLine& cl) {
   const std::string password = cl.required("--password", "RASTREABILIDADE_PASSWORD");
   const auto pdf = cl.value("--pdf");
   const auto csv = cl.value("--csv");
-  if (!pdf && !csv) throw UsageError("nothing to write: give --pdf FILE and/or --csv DIR");
+  const auto xlsx = cl.value("--xlsx");
+  if (!pdf && !csv && !xlsx) throw UsageError("nothing to write: give --pdf FILE, --xlsx FILE and/or --csv DIR");
   if (cl.flag("--no-production-dates") && cl.value("--production"))
     throw UsageError("--production and --no-production-dates exclude each other");
 
@@ -201,6 +203,13 @@ int run(const CommandLine& cl) {
               << " rows) and " << rs::pathToUtf8(dir / "entradas.csv") << " (" << data.cds_RelEntradas.rowCount()
               << " rows)\n";
   }
+  if (xlsx) {
+    rs::reports::ReportWorkbookOptions options;
+    options.emissao = rs::session::GetDataHoraServidor(connection);
+    rs::reports::writeReportWorkbook(data, state, *xlsx, options);
+    std::cout << "wrote " << *xlsx << " (" << data.cds_Relatorio.rowCount() << " report rows, "
+              << data.cds_RelEntradas.rowCount() << " entries)\n";
+  }
   if (pdf) {
     rs::reports::LogoCache logo;
     logo.GetLogotipo = [&connection] { return rs::session::GetLogotipo(connection); };
@@ -227,7 +236,7 @@ int main(int argc, char** argv) {
     rs::moduleFormatSettings() = rs::readSystemFormatSettings();
     CommandLine cl(argc, argv,
                    {"--db", "--user", "--password", "--company", "--line", "--production", "--slaughter", "--orders",
-                    "--destinations", "--pieces", "--pdf", "--csv"},
+                    "--destinations", "--pieces", "--pdf", "--csv", "--xlsx"},
                    {"--no-production-dates", "--help"});
     if (cl.flag("--help")) {
       std::cout << kUsage;

@@ -1,0 +1,206 @@
+#include "reporting/workbook_writer.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "base/errors.h"
+
+namespace rs::reporting {
+
+namespace {
+
+// Excel's column width is in characters of the default font; a little room
+// either side keeps the text off the grid lines.
+constexpr double kWidthPadding = 1.5;
+constexpr double kMinWidth = 6;
+constexpr double kMaxWidth = 80;
+
+size_t codePoints(std::string_view utf8) {
+  size_t n = 0;
+  for (unsigned char c : utf8)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+// XML cannot carry most control characters; Excel writes them as _xHHHH_.
+std::string excelText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "_x%04X_", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string columnLetters(Worksheet::Col col) {
+  std::string s;
+  for (int n = col + 1; n > 0; n = (n - 1) / 26) s.insert(s.begin(), static_cast<char>('A' + (n - 1) % 26));
+  return s;
+}
+
+}  // namespace
+
+// ----- Worksheet
+
+std::string Worksheet::cellName(Row row, Col col) { return columnLetters(col) + std::to_string(row + 1); }
+
+void Worksheet::check(int error, const char* what) const {
+  if (error == LXW_NO_ERROR) return;
+  throw Error(formatMessage("Cannot write %s of sheet \"%s\": %s",
+                            {what, name_, lxw_strerror(static_cast<lxw_error>(error))}));
+}
+
+void Worksheet::widen(Col col, std::string_view shown, double extra) {
+  if (widths_.size() <= col) widths_.resize(col + 1u, 0);
+  widths_[col] = std::max(widths_[col], static_cast<double>(codePoints(shown)) + extra);
+}
+
+void Worksheet::writeText(Row row, Col col, std::string_view text, Style style) {
+  const std::string s = excelText(text);
+  check(worksheet_write_string(sheet_, row, col, s.c_str(), style.format_), "a text cell");
+  widen(col, text);
+}
+
+void Worksheet::writeNumber(Row row, Col col, double value, Style style, std::string_view shown) {
+  check(worksheet_write_number(sheet_, row, col, value, style.format_), "a number cell");
+  if (!shown.empty()) {
+    widen(col, shown);
+  } else {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.15g", value);
+    widen(col, buf);
+  }
+}
+
+void Worksheet::writeDate(Row row, Col col, TDateTime value, Style style, std::string_view shown) {
+  // Excel's day 1 is 1900-01-01 (our day 2), and Excel counts a 1900-02-29
+  // that never was, so from 1900-03-01 (our day 61) the two counts agree.
+  const double days = value.days();
+  if (!std::isfinite(days) || days < 2) {
+    writeText(row, col, shown, style);
+    return;
+  }
+  check(worksheet_write_number(sheet_, row, col, days < 61 ? days - 1 : days, style.format_), "a date cell");
+  widen(col, shown);
+}
+
+void Worksheet::writeFormula(Row row, Col col, const std::string& formula, double value, Style style,
+                             std::string_view shown) {
+  check(worksheet_write_formula_num(sheet_, row, col, formula.c_str(), style.format_, value), "a formula");
+  if (!shown.empty()) widen(col, shown);
+}
+
+void Worksheet::writeBlank(Row row, Col col, Style style) {
+  check(worksheet_write_blank(sheet_, row, col, style.format_), "an empty cell");
+}
+
+void Worksheet::setRowLevel(Row row, uint8_t level) {
+  lxw_row_col_options options{};
+  options.level = level;
+  check(worksheet_set_row_opt(sheet_, row, LXW_DEF_ROW_HEIGHT, nullptr, &options), "a row's outline level");
+}
+
+void Worksheet::freezeRows(Row rows) { worksheet_freeze_panes(sheet_, rows, 0); }
+
+void Worksheet::autoFilter(Row firstRow, Col firstCol, Row lastRow, Col lastCol) {
+  check(worksheet_autofilter(sheet_, firstRow, firstCol, lastRow, lastCol), "the filter");
+}
+
+void Worksheet::fitColumns() {
+  for (size_t c = 0; c < widths_.size(); ++c) {
+    if (widths_[c] <= 0) continue;
+    const double width = std::clamp(std::ceil(widths_[c] + kWidthPadding), kMinWidth, kMaxWidth);
+    const auto col = static_cast<lxw_col_t>(c);
+    check(worksheet_set_column(sheet_, col, col, width, nullptr), "a column width");
+  }
+}
+
+// ----- Workbook
+
+struct Workbook::Properties {
+  std::string title, author;
+  lxw_doc_properties doc{};
+  std::string temporaryFolder;
+  lxw_workbook_options options{};
+};
+
+Workbook::Workbook(const std::string& path, const WorkbookOptions& options)
+    : path_(path), properties_(std::make_unique<Properties>()) {
+  Properties& p = *properties_;
+  p.temporaryFolder = options.temporaryFolder;
+  p.options.constant_memory = options.constantMemory ? LXW_TRUE : LXW_FALSE;
+  p.options.tmpdir = p.temporaryFolder.empty() ? nullptr : p.temporaryFolder.data();
+  workbook_ = workbook_new_opt(path_.c_str(), &p.options);
+  if (!workbook_) throw Error(formatMessage("Cannot create workbook \"%s\"", {path_}));
+
+  p.title = options.title;
+  p.author = options.author;
+  p.doc.title = p.title.empty() ? nullptr : p.title.data();
+  p.doc.author = p.author.empty() ? nullptr : p.author.data();
+  if (options.creationDate) {
+    const auto t = options.creationDate->toSysTime();
+    // 0 means "now" to libxlsxwriter: the first second after the epoch
+    // stands in for a creation date of exactly 1970-01-01 00:00:00.
+    p.doc.created = std::max<time_t>(1, std::chrono::system_clock::to_time_t(t));
+  }
+  const lxw_error e = workbook_set_properties(workbook_, &p.doc);
+  if (e != LXW_NO_ERROR) {
+    lxw_workbook_free(workbook_);
+    workbook_ = nullptr;
+    throw Error(formatMessage("Cannot create workbook \"%s\": %s", {path_, lxw_strerror(e)}));
+  }
+}
+
+Workbook::~Workbook() {
+  // Not closed: an error ended the writing. Free everything (the sheets'
+  // temporary files too) without writing the file.
+  if (workbook_) lxw_workbook_free(workbook_);
+}
+
+Style Workbook::addStyle(const CellStyle& style) {
+  lxw_format* f = workbook_add_format(workbook_);
+  if (!f) throw Error("Cannot add a cell style: out of memory");
+  if (!style.numberFormat.empty()) {
+    format_set_num_format(f, style.numberFormat.c_str());
+  } else if (style.builtinFormat >= 0) {
+    format_set_num_format_index(f, static_cast<uint8_t>(style.builtinFormat));
+  }
+  if (style.bold) format_set_bold(f);
+  switch (style.align) {
+    case CellStyle::Align::Left: format_set_align(f, LXW_ALIGN_LEFT); break;
+    case CellStyle::Align::Center: format_set_align(f, LXW_ALIGN_CENTER); break;
+    case CellStyle::Align::Right: format_set_align(f, LXW_ALIGN_RIGHT); break;
+    case CellStyle::Align::General: break;
+  }
+  return Style(f);
+}
+
+Worksheet& Workbook::addSheet(const std::string& name) {
+  lxw_worksheet* ws = workbook_add_worksheet(workbook_, name.c_str());
+  if (!ws) {
+    throw Error(formatMessage("Cannot add sheet \"%s\" (an invalid or repeated name, or no temporary file)", {name}));
+  }
+  sheets_.push_back(std::unique_ptr<Worksheet>(new Worksheet(ws, name)));
+  return *sheets_.back();
+}
+
+void Workbook::close() {
+  for (auto& s : sheets_) s->fitColumns();
+  lxw_workbook* wb = workbook_;
+  workbook_ = nullptr;  // workbook_close frees it, whatever it returns
+  const lxw_error e = workbook_close(wb);
+  sheets_.clear();
+  if (e != LXW_NO_ERROR) throw IoError(formatMessage("Cannot create file \"%s\". %s", {path_, lxw_strerror(e)}));
+}
+
+}  // namespace rs::reporting
