@@ -290,8 +290,9 @@ void addReportSheets(reporting::Workbook& workbook, const ReportData& data, cons
   const Estilos estilos = makeStyles(workbook);
   const FormatSettings& fs = options.format;
 
-  // Columns: Processo 0, SIF 1, Data Produção 2, Descrição 4.
-  const Tabela relatorio{kRelatorio, {"PROCESSO", "DATA_PRODUCAO"}, {0, 1, 2}, 4};
+  // Columns: Processo 0, Data Produção 2, Descrição 4. The inspection line
+  // is not repeated: the rows of one date may come from several lines.
+  const Tabela relatorio{kRelatorio, {"PROCESSO", "DATA_PRODUCAO"}, {0, 2}, 4};
   SheetWriter(workbook.addSheet(kSheetRelatorio), data.cds_Relatorio, relatorio, estilos, fs).write();
 
   // Columns: Descrição 0, Entradas 1.
