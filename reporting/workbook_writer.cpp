@@ -28,6 +28,9 @@ size_t codePoints(std::string_view utf8) {
 
 // XML cannot carry most control characters; Excel writes them as _xHHHH_.
 std::string excelText(std::string_view text) {
+  bool plain = true;
+  for (unsigned char c : text) plain = plain && !(c < 0x20 && c != '\t' && c != '\n' && c != '\r');
+  if (plain) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (unsigned char c : text) {
@@ -73,13 +76,7 @@ void Worksheet::writeText(Row row, Col col, std::string_view text, Style style) 
 
 void Worksheet::writeNumber(Row row, Col col, double value, Style style, std::string_view shown) {
   check(worksheet_write_number(sheet_, row, col, value, style.format_), "a number cell");
-  if (!shown.empty()) {
-    widen(col, shown);
-  } else {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.15g", value);
-    widen(col, buf);
-  }
+  if (!shown.empty()) widen(col, shown);
 }
 
 void Worksheet::writeDate(Row row, Col col, TDateTime value, Style style, std::string_view shown) {

@@ -63,7 +63,8 @@ class Worksheet {
   using Col = uint16_t;
 
   // Text as UTF-8; control characters other than tab and line breaks are
-  // written in Excel's _xHHHH_ notation.
+  // written in Excel's _xHHHH_ notation. The text counts towards the
+  // column's width; for the other cells the `shown` text does, when given.
   void writeText(Row row, Col col, std::string_view text, Style style = {});
   void writeNumber(Row row, Col col, double value, Style style = {}, std::string_view shown = {});
   // A date-time as Excel counts it (days since 1899-12-30, with Excel's
@@ -82,8 +83,7 @@ class Worksheet {
   // Keeps the first `rows` rows in view when scrolling.
   void freezeRows(Row rows);
   void autoFilter(Row firstRow, Col firstCol, Row lastRow, Col lastCol);
-  // Counts `shown` towards the width of column `col` (writeText and the
-  // others with a `shown` text count theirs themselves).
+  // Counts `shown` towards the width of column `col`.
   void widen(Col col, std::string_view shown, double extra = 0);
 
   // "G12", "AA1": the cell's name in A1 notation.

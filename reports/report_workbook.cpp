@@ -1,5 +1,7 @@
 #include "reports/report_workbook.h"
 
+#include <algorithm>
+#include <cmath>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -161,6 +163,7 @@ class SheetWriter {
       ++row;
     }
     writeTotal(row, 0, rows_.rowCount(), 1, row - 1, kTotalGeral);
+    widenNumberColumns();
   }
 
  private:
@@ -195,13 +198,15 @@ class SheetWriter {
       case Kind::Code: sheet_.writeText(row, c, codigo_.formatText(f.asString(), fs_), e_.texto); break;
       case Kind::Number: {
         const double v = f.asFloat();
-        sheet_.writeNumber(row, c, v, e_.numero, reporting::plainNumberText(v, fs_));
+        sheet_.writeNumber(row, c, v, e_.numero);
+        note(c, v);
         break;
       }
       case Kind::Count:
       case Kind::Weight: {
         const double v = parcela(f);
-        sheet_.writeNumber(row, c, v, numberStyle(kind, total), shownNumber(kind, v));
+        sheet_.writeNumber(row, c, v, numberStyle(kind, total));
+        note(c, v);
         break;
       }
       case Kind::Date: {
@@ -221,8 +226,37 @@ class SheetWriter {
     if (k == Kind::Weight) return total ? e_.pesoTotal : e_.peso;
     return total ? e_.inteiroTotal : e_.inteiro;
   }
-  std::string shownNumber(Kind k, double v) const {
-    return (k == Kind::Weight ? peso_ : inteiro_).formatNumber(v, fs_);
+  std::string shown(Kind k, double v) const {
+    if (k == Kind::Weight) return peso_.formatNumber(v, fs_);
+    if (k == Kind::Count) return inteiro_.formatNumber(v, fs_);
+    return reporting::plainNumberText(v, fs_);
+  }
+
+  // Number columns are as wide as their widest value: the one of largest
+  // magnitude (with a sign when any is negative). Plain numbers with
+  // decimals show as many digits as they have, so each is measured.
+  struct Extent {
+    double maxAbs = 0;
+    bool negative = false;
+    bool any = false;
+  };
+  void note(Worksheet::Col c, double v) {
+    const Kind kind = tabela_.colunas[c].kind;
+    if (kind == Kind::Number && v != std::trunc(v)) {
+      sheet_.widen(c, shown(kind, v));
+      return;
+    }
+    if (extents_.size() <= c) extents_.resize(c + 1u);
+    Extent& e = extents_[c];
+    e.any = true;
+    e.negative = e.negative || v < 0;
+    e.maxAbs = std::max(e.maxAbs, std::fabs(v));
+  }
+  void widenNumberColumns() {
+    for (Worksheet::Col c = 0; c < extents_.size(); ++c) {
+      const Extent& e = extents_[c];
+      if (e.any) sheet_.widen(c, shown(tabela_.colunas[c].kind, e.negative ? -e.maxAbs : e.maxAbs));
+    }
   }
 
   // A total row over the rows [first, last) of the row set, which occupy
@@ -239,7 +273,8 @@ class SheetWriter {
         for (size_t r = first; r < last; ++r) soma += parcela(rows_.field(r, campos_[c]));
         const std::string formula =
             "SUBTOTAL(9," + Worksheet::cellName(firstRow, c) + ":" + Worksheet::cellName(lastRow, c) + ")";
-        sheet_.writeFormula(row, c, formula, soma, numberStyle(kind, true), shownNumber(kind, soma));
+        sheet_.writeFormula(row, c, formula, soma, numberStyle(kind, true));
+        note(c, soma);
       } else if (c == tabela_.rotulo) {
         sheet_.writeText(row, c, rotulo, e_.rotuloTotal);
       } else if (grupo && isRepeated(c)) {
@@ -261,6 +296,7 @@ class SheetWriter {
   const FormatSettings& fs_;
   DisplayFormat inteiro_, peso_, data_, codigo_;
   std::vector<size_t> campos_, quebras_;
+  std::vector<Extent> extents_;
 };
 
 void writeFiltros(Worksheet& sheet, const ReportState& state, TDateTime emissao, const std::string& usuario,
