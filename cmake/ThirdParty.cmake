@@ -40,10 +40,14 @@ else()
   if(NOT EXISTS ${RS_HPDF_DIR}/src/hpdf_doc.c)
     message(FATAL_ERROR "third_party/libharu is missing: run scripts/install-deps.sh")
   endif()
-  set(RS_HPDF_ZLIB "")
+  # Not set(... ""): an empty normal variable would make find_file skip its
+  # search and leave libharu without zlib.
+  unset(RS_HPDF_ZLIB)
   if(RS_WINDOWS)
-    # The static archive by name: find_library would prefer libz.dll.a.
-    find_file(RS_HPDF_ZLIB libz.a PATH_SUFFIXES lib REQUIRED)
+    # The static archive by its file name: by "z" find_library would
+    # prefer libz.dll.a. (find_file looks in include folders and never
+    # found it.)
+    find_library(RS_HPDF_ZLIB NAMES libz.a REQUIRED)
   endif()
   set(RS_HPDF_GENERATED ${CMAKE_BINARY_DIR}/third_party/libharu/include)
   set(LIBHPDF_STDC_HEADERS 1)
