@@ -93,8 +93,14 @@ void writeFileReplacing(const std::string& targetUtf8, const std::function<void(
   fs::path temporary;
   std::string error;
   for (int attempt = 0;; ++attempt) {
-    temporary = folder / utf8ToPath("~" + pathToUtf8(target.filename()) + "." + std::to_string(processId()) + "-" +
-                                    std::to_string(counter++) + ".tmp");
+    std::string name = "~";
+    name += pathToUtf8(target.filename());
+    name += '.';
+    name += std::to_string(processId());
+    name += '-';
+    name += std::to_string(counter++);
+    name += ".tmp";
+    temporary = folder / utf8ToPath(name);
     if (createNew(temporary, error)) break;
     if (!error.empty() || attempt == 100) refuse(targetUtf8, error.empty() ? "No temporary name is free." : error);
   }
