@@ -159,10 +159,10 @@ class SheetWriter {
         writeDetail(row++, r);
       }
       sheet_.setRowLevel(row, 1);
-      writeTotal(row, first, last, firstRow, row - 1, kTotal);
+      writeTotal(row, first, last, firstRow, row - 1, Total::Group);
       ++row;
     }
-    writeTotal(row, 0, rows_.rowCount(), 1, row - 1, kTotalGeral);
+    writeTotal(row, 0, rows_.rowCount(), 1, row - 1, Total::Report);
     widenNumberColumns();
   }
 
@@ -263,9 +263,11 @@ class SheetWriter {
   // sheet rows [firstRow, lastRow]: the group's repeated columns, the
   // label, and per summed column a SUBTOTAL over those sheet rows (totals
   // in between are skipped by SUBTOTAL itself) with the report's sum.
+  enum class Total { Group, Report };
   void writeTotal(Worksheet::Row row, size_t first, size_t last, Worksheet::Row firstRow, Worksheet::Row lastRow,
-                  const char* rotulo) {
-    const bool grupo = rotulo == std::string_view(kTotal);
+                  Total total) {
+    const bool grupo = total == Total::Group;
+    const char* rotulo = grupo ? kTotal : kTotalGeral;
     for (Worksheet::Col c = 0; c < campos_.size(); ++c) {
       const Kind kind = tabela_.colunas[c].kind;
       if (summed(kind)) {
