@@ -167,9 +167,43 @@ Resolved Emitter::resolve(const Expr& e, Scope& s) {
   fail(e.offset, "Too many parts in a name", "ORA-00904");
 }
 
+std::optional<Out> Emitter::rowIdColumn(const Expr& e, Scope& s) {
+  const std::vector<Name>& n = e.names;
+  if (n.empty() || n.size() > 2 || n.back().quoted || n.back().value != "ROWID") return std::nullopt;
+  auto isTable = [](const Source& src) { return src.ref && !src.ref->derived && src.known && !src.column("ROWID"); };
+  auto pseudo = [](const Source& src) {
+    std::string table;
+    for (const Name& part : src.ref->table) table += (table.empty() ? "" : ".") + part.value;
+    return Out{"RS_ROWID(" + stringLiteral(table) + ", " + src.sqlName + ".rowid)", Ty::Text};
+  };
+  for (Scope* sc = &s; sc; sc = sc->parent) {
+    if (n.size() == 2) {
+      for (const Source& src : sc->sources)
+        if (!src.exposed.empty() && src.exposed == n[0].value) return isTable(src) ? std::optional(pseudo(src)) : std::nullopt;
+      continue;
+    }
+    // A plain ROWID: a column of that name wins; otherwise it is the row of
+    // the one table of the nearest query level that has tables.
+    const Source* table = nullptr;
+    int tables = 0;
+    for (const Source& src : sc->sources) {
+      if (src.column("ROWID") || !src.known) return std::nullopt;
+      if (isTable(src)) {
+        table = &src;
+        ++tables;
+      }
+    }
+    if (tables > 1) fail(e.offset, "column ambiguously defined (ROWID)", "ORA-00918");
+    if (table) return pseudo(*table);
+    if (!sc->sources.empty()) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 Out Emitter::column(const Expr& e, Scope& s) {
   if (e.outerJoin && !allowOuterMarks_)
     fail(e.outerJoinOffset, "outer join operator (+) is not allowed here", "ORA-30563");
+  if (std::optional<Out> rowid = rowIdColumn(e, s)) return *rowid;
   if (isPackageCall(e)) {
     needRole(e.names[0].value);
     return {flatName(flatName(e.names[0].value, e.names[1].value), e.names[2].value) + "()", Ty::Unknown};

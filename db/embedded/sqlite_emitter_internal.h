@@ -7,6 +7,7 @@
 //   sqlite_emitter_expressions.cpp  names, expressions and Oracle's implicit type conversions
 //   sqlite_emitter_functions.cpp    function calls (DECODE, NVL, TO_CHAR, ...)
 // Internal to the dialect.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,6 +149,8 @@ class Emitter {
   static bool isPackageCall(const Expr& e);
   Resolved resolve(const Expr& e, Scope& s);
   Out column(const Expr& e, Scope& s);
+  // The ROWID pseudo-column of a base table, when `e` names it.
+  std::optional<Out> rowIdColumn(const Expr& e, Scope& s);
   std::string convert(const Expr& e, const Out& o, Ty to);
   Ty compareType(const Expr& a, Ty ta, const Expr& b, Ty tb) const;
   std::string compared(const Expr& e, const Out& o, Ty t);
