@@ -9,8 +9,10 @@
 //   sort    floor: the base statement (the sort replaces a new ORDER BY fetch)
 //   mark    floor: the base statement
 //
-// Counters: "x_floor" the step's time over its floor's (measured in the
-// same process, same rows); "bytes_per_row" what the dialog holds per row
+// Counters: "x_floor" the step's time over its floor's, both as CPU time
+// of this thread (the machine is shared; wall time there measures the
+// neighbours) and both averaged the same way, the floor measured beside
+// each step on the same rows; "bytes_per_row" what the dialog holds per row
 // once open (the fetched rows and the shown-order index); for sort and
 // mark "alloc_bytes_per_row", what one step allocates per row (the sort's
 // merge buffer; no copy of the rows).
@@ -20,7 +22,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -39,6 +41,8 @@ namespace {
 std::atomic<uint64_t> allocatedBytes{0};
 }  // namespace
 
+// GCC pairs the replaced new with free() as if they did not match; they do.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
   allocatedBytes.fetch_add(n, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
@@ -50,7 +54,13 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 using namespace rs;
-using Clock = std::chrono::steady_clock;
+
+// CPU seconds this thread has used.
+double cpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 constexpr const char* kSql =
     "select 0 SEL, d.sigla \"Destino\", d.descricao \"Descrição\", ativo from vorna_pec.destino_abate d "
@@ -85,18 +95,16 @@ struct Plant {
   }
 };
 
-// Seconds to execute `lines` and fetch every row, best of three.
-double fetchSeconds(db::Connection& c, const std::vector<std::string>& lines) {
-  double best = 1e9;
-  for (int i = 0; i < 3; ++i) {
-    const auto t0 = Clock::now();
+// CPU seconds to execute `lines` and fetch every row, mean of `times`.
+double fetchSeconds(db::Connection& c, const std::vector<std::string>& lines, int times = 1) {
+  const double t0 = cpuNow();
+  for (int i = 0; i < times; ++i) {
     db::Query q(c);
     q.setSql(lines);
     q.open();
     benchmark::DoNotOptimize(q.rows().rowCount());
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
   }
-  return best;
+  return (cpuNow() - t0) / times;
 }
 
 std::unique_ptr<lookup::TF_PesquisaGlobal7Report> dialogOn(Plant& p) {
@@ -124,52 +132,50 @@ void withOpenDialog(lookup::TF_PesquisaGlobal7Report& d, F inside) {
 void BM_Open(benchmark::State& state) {
   Plant& p = Plant::of(state.range(0));
   auto d = dialogOn(p);
-  double total = 0;
+  double total = 0, floor = 0;
   uint64_t held = 0;
-  std::vector<std::string> base, first;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
+    const double t0 = cpuNow();
     request(*d);
     ui::headless::whenModalShows([&](ui::Form& f) {
-      total += std::chrono::duration<double>(Clock::now() - t0).count();
+      total += cpuNow() - t0;
       state.PauseTiming();
-      base = lookup::MontaSqlBase(kSql);
-      first = d->statement();
-      // What the open dialog holds: the rows and the index, measured as
-      // the bytes a second fetch of the same rows allocates, plus the index.
+      const std::vector<std::string> first = d->statement();
+      floor += fetchSeconds(p.lib->DBXConnection, lookup::MontaSqlBase(kSql));
+      // What the open dialog holds: the rows (as many bytes as a fetch of
+      // them allocates) and the shown-order index.
       const uint64_t before = allocatedBytes.load();
-      { db::Query q(p.lib->DBXConnection); q.setSql(first); q.open(); }
+      floor += fetchSeconds(p.lib->DBXConnection, first);
       held = allocatedBytes.load() - before + d->rows().size() * sizeof(uint32_t);
       state.ResumeTiming();
       f.setModalResult(ui::mrCancel);
     });
     d->Open();
   }
-  const double floor = fetchSeconds(p.lib->DBXConnection, base) + fetchSeconds(p.lib->DBXConnection, first);
   state.counters["rows"] = static_cast<double>(state.range(0));
-  state.counters["x_floor"] = total / static_cast<double>(state.iterations()) / floor;
-  state.counters["floor_ms"] = floor * 1000;
+  state.counters["x_floor"] = total / floor;
+  state.counters["floor_ms"] = floor * 1000 / static_cast<double>(state.iterations());
   state.counters["bytes_per_row"] = static_cast<double>(held) / static_cast<double>(state.range(0));
 }
 
 void BM_Search(benchmark::State& state) {
   Plant& p = Plant::of(state.range(0));
   auto d = dialogOn(p);
-  double total = 0;
-  std::vector<std::string> lines;
+  double total = 0, floor = 0;
   withOpenDialog(*d, [&] {
     d->bar.Word_Search->setText("1");  // about a third of the descriptions
     for (auto _ : state) {
-      const auto t0 = Clock::now();
+      const double t0 = cpuNow();
       d->B_LocalizaClick();
-      total += std::chrono::duration<double>(Clock::now() - t0).count();
+      total += cpuNow() - t0;
+      state.PauseTiming();
+      floor += fetchSeconds(p.lib->DBXConnection, d->statement());
+      state.ResumeTiming();
     }
-    lines = d->statement();
     state.counters["shown"] = static_cast<double>(d->rows().size());
   });
-  const double floor = fetchSeconds(p.lib->DBXConnection, lines);
-  state.counters["x_floor"] = total / static_cast<double>(state.iterations()) / floor;
-  state.counters["floor_ms"] = floor * 1000;
+  state.counters["x_floor"] = total / floor;
+  state.counters["floor_ms"] = floor * 1000 / static_cast<double>(state.iterations());
 }
 
 // The floor of the in-memory steps: the base statement's own execution.
@@ -183,13 +189,13 @@ void inMemoryStep(benchmark::State& state, Step step) {
     int i = 0;
     for (auto _ : state) {
       const uint64_t before = allocatedBytes.load();
-      const auto t0 = Clock::now();
+      const double t0 = cpuNow();
       step(*d, i++);
-      total += std::chrono::duration<double>(Clock::now() - t0).count();
+      total += cpuNow() - t0;
       allocated = allocatedBytes.load() - before;
     }
   });
-  const double floor = fetchSeconds(p.lib->DBXConnection, lookup::MontaSqlBase(kSql));
+  const double floor = fetchSeconds(p.lib->DBXConnection, lookup::MontaSqlBase(kSql), 3);
   state.counters["x_floor"] = total / static_cast<double>(state.iterations()) / floor;
   state.counters["floor_ms"] = floor * 1000;
   state.counters["alloc_bytes_per_row"] = static_cast<double>(allocated) / static_cast<double>(state.range(0));
