@@ -8,6 +8,7 @@
 #include "session/global_library.h"
 #include "session/module_config.h"
 #if RS_MODULE_HAS_UI
+#include "lookup/lookup_dialogs.h"
 #include "ui/application.h"
 #endif
 
@@ -33,6 +34,9 @@ void loadModule(const std::filesystem::path& libraryPath) {
   FormatSettings& fs = moduleFormatSettings();
   fs = readSystemFormatSettings();
   session::Global_Library = std::make_unique<session::TGlobal_Library>();
+#if RS_MODULE_HAS_UI
+  lookup::createDialogs(session::Global_Library->DBXConnection);  // no native window yet
+#endif
   fs.shortDateFormat = "dd/mm/yyyy";
   loaded = true;
 }
@@ -57,6 +61,9 @@ void setEmpresa(double codigoEmpresa) { library().SetEmpresa(codigoEmpresa); }
 
 void libExit() {
   // Each module-wide reference is cleared before its object is destroyed.
+#if RS_MODULE_HAS_UI
+  lookup::releaseDialogs();
+#endif
   std::unique_ptr<session::TGlobal_Library> lib = std::move(session::Global_Library);
   lib.reset();
 #if RS_MODULE_HAS_UI
@@ -70,7 +77,13 @@ void unloadModule() {
   // session here would unload the Oracle client under the loader lock,
   // which Windows forbids; the process's end reclaims it instead.
   (void)session::Global_Library.release();
+#if RS_MODULE_HAS_UI
+  lookup::abandonDialogs();
+#endif
 #else
+#if RS_MODULE_HAS_UI
+  lookup::releaseDialogs();
+#endif
   session::Global_Library.reset();
 #endif
   integration::releaseCorrelationTables();

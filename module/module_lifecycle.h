@@ -9,7 +9,8 @@
 namespace rs::module {
 
 // Load: the correlation tables, the session data module Global_Library with
-// its connection closed, then the module's short date format "dd/mm/yyyy".
+// its connection closed, the single-pick and multi-select lookup dialogs
+// (no native window yet), then the module's short date format "dd/mm/yyyy".
 // `libraryPath` is the library's own file: its configuration file is the
 // same name with ".ini".
 void loadModule(const std::filesystem::path& libraryPath);

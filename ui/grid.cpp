@@ -21,6 +21,13 @@ void Grid::dataChanged() {
   changed(Aspect::GridCurrent);
 }
 
+void Grid::setRowOrder(const std::vector<uint32_t>* order) { order_ = order; }
+
+int Grid::dataRow(int row) const {
+  if (row < 0 || row >= rowCount()) return -1;
+  return order_ ? int((*order_)[size_t(row)]) : row;
+}
+
 void Grid::setColumns(std::vector<GridColumn> columns) {
   columns_ = std::move(columns);
   columnsChanged();
@@ -46,7 +53,10 @@ void Grid::columnsChanged() {
   changed(Aspect::GridCurrent);
 }
 
-int Grid::rowCount() const { return rows_ ? int(rows_->rowCount()) : 0; }
+int Grid::rowCount() const {
+  if (!rows_) return 0;
+  return order_ ? int(order_->size()) : int(rows_->rowCount());
+}
 int Grid::columnCount() const { return int(shown_.size()); }
 const GridColumn& Grid::shownColumn(int col) const { return columns_.at(shown_.at(size_t(col))); }
 
@@ -72,13 +82,13 @@ void Grid::setCurrentColumn(int col) { moveTo(currentRow_, col); }
 std::string Grid::cellText(int row, int col) const {
   int f = fieldIndex(col);
   if (f < 0 || row < 0 || row >= rowCount()) return {};
-  return cellDisplayText(rows_->cell(size_t(row), size_t(f)), rows_->column(size_t(f)).type);
+  return cellDisplayText(rows_->cell(size_t(dataRow(row)), size_t(f)), rows_->column(size_t(f)).type);
 }
 
 bool Grid::cellChecked(int row, int col) const {
   int f = fieldIndex(col);
   if (f < 0 || row < 0 || row >= rowCount()) return false;
-  const db::Cell& c = rows_->cell(size_t(row), size_t(f));
+  const db::Cell& c = rows_->cell(size_t(dataRow(row)), size_t(f));
   if (const auto* s = std::get_if<std::string>(&c)) return *s == "1";
   return cellsEqual(c, db::Cell(int64_t(1)));
 }
@@ -86,8 +96,9 @@ bool Grid::cellChecked(int row, int col) const {
 void Grid::setCellChecked(int row, int col, bool checked) {
   int f = fieldIndex(col);
   if (f < 0 || row < 0 || row >= rowCount()) return;
-  rows_->setCell(size_t(row), size_t(f), db::Cell(int64_t(checked ? 1 : 0)));
-  changed(Aspect::GridData);
+  rows_->setCell(size_t(dataRow(row)), size_t(f), db::Cell(int64_t(checked ? 1 : 0)));
+  // Only the cells change: a repaint keeps the columns as the user sized them.
+  changed(Aspect::Repaint);
 }
 
 CellStyle Grid::cellStyle(int row, int col) const {

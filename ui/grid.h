@@ -3,6 +3,7 @@
 // and a current column, check-box columns, per-cell colours and clickable
 // column titles. The rows stay in the row set; the grid only shows them and
 // writes the check-box cells the user toggles.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,6 +43,14 @@ class Grid : public Control {
   // Call after the bound row set was refilled: the current row is kept
   // within the rows (the first row when there is one).
   void dataChanged();
+  // Shows the rows in the order of `order` (not owned; null: the row set's
+  // own order): grid row r is row (*order)[r] of the row set, and the grid
+  // has order->size() rows. Sorting or filtering a view then moves row
+  // numbers, never rows. Call dataChanged() after changing the order.
+  void setRowOrder(const std::vector<uint32_t>* order);
+  const std::vector<uint32_t>* rowOrder() const { return order_; }
+  // The row set's row shown as grid row `row`; -1 outside the rows.
+  int dataRow(int row) const;
 
   const std::vector<GridColumn>& columns() const { return columns_; }
   void setColumns(std::vector<GridColumn> columns);
@@ -92,6 +101,7 @@ class Grid : public Control {
   void moveTo(int row, int col);
 
   db::RowSet* rows_ = nullptr;
+  const std::vector<uint32_t>* order_ = nullptr;
   std::vector<GridColumn> columns_;
   std::vector<size_t> shown_;  // indices into columns_
   int currentRow_ = -1;

@@ -315,6 +315,30 @@ void toCharDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   });
 }
 
+// ROWID: the row's address as Oracle writes it, 18 characters of its
+// base-64 alphabet: data object number (6), file (3), block (6), row in
+// the block (3). Here the object number comes from the table's name and
+// the block from SQLite's rowid; the text is the row's and the table's.
+void rowId(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    auto table = textArg(argv[0]);
+    if (!table || sqlite3_value_type(argv[1]) != SQLITE_INTEGER) return sqlite3_result_null(ctx);
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    auto put = [](std::string& out, uint64_t v, int width) {
+      for (int i = width - 1; i >= 0; --i) out += kDigits[(v >> (6 * i)) & 63];
+    };
+    uint64_t object = 1469598103934665603ull;  // FNV-1a of the table's name
+    for (unsigned char c : *table) object = (object ^ c) * 1099511628211ull;
+    const auto row = static_cast<uint64_t>(sqlite3_value_int64(argv[1]));
+    std::string out;
+    put(out, object & 0xFFFFFFFFFull, 6);
+    put(out, 1, 3);
+    put(out, row >> 12, 6);
+    put(out, row & 0xFFF, 3);
+    resultText(ctx, out);
+  });
+}
+
 void toNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
   guarded(ctx, [&] {
     auto d = numberArg(argv[0]);
@@ -661,6 +685,7 @@ void registerServerFunctions(sqlite3* db, SessionState* state) {
   add(db, "RS_TO_DATE", 2, toDate, state, kPure);
   add(db, "RS_AS_DATE", 1, asDate, state, kPure);
   add(db, "RS_TO_NUMBER", 1, toNumber, state, kPure);
+  add(db, "RS_ROWID", 2, rowId, state, kPure);
   add(db, "RS_ROUND", 1, roundOrTrunc<true>, state, kPure);
   add(db, "RS_ROUND", 2, roundOrTrunc<true>, state, kPure);
   add(db, "RS_TRUNC", 1, roundOrTrunc<false>, state, kPure);

@@ -485,6 +485,17 @@ INSTANTIATE_TEST_SUITE_P(
                                    "WHERE Upper(\"Descrição\") LIKE '%MERC%' \n/* Clausula ORDER BY */\n"
                                    "ORDER BY \"Destino\"",
              "ME|Mercado Externo\nMI|Mercado Interno"},
+        // ROWID: an 18-character text per row, named ROWID, that a derived
+        // table passes on as an ordinary column (the single-pick lookup
+        // hides it but searches and orders by it like any other).
+        Case{"rowid", "select length(i.rowid), count(distinct rowid) from vorna_pcp.dt_item i group by length(i.rowid)",
+             "18|4"},
+        Case{"rowid named", "select * from (select i.rowid, i.id from vorna_pcp.dt_item i where i.id = 1) where length(\"ROWID\") = 18",
+             "#ROWID|ID\nxdZB3bAABAAAAAAAAB|1"},
+        Case{"rowid of one row stays", "select count(*) from vorna_pcp.dt_item a, vorna_pcp.dt_item b "
+                                       "where a.rowid = b.rowid",
+             "4"},
+        Case{"rowid ambiguous", "select rowid from vorna_pcp.dt_item a, vorna_pcp.dt_item b", "ORA-00918"},
         // A quoted name that names nothing fails; it never becomes text.
         Case{"unknown quoted name", "select * from (select 1 a from dual) where \"Nada\" = 'Nada'", "ORA-00904"},
         Case{"company of the session", "select vorna.pkg_vorna.get_empresa from dual", "NULL"}));

@@ -35,10 +35,21 @@ void Win32GridPeer::rebuildColumns() {
     std::wstring title = wide(col.title.empty() ? col.fieldName : col.title);
     LVCOLUMNW lc{};
     lc.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
-    lc.fmt = col.titleAlignment == Alignment::Center ? LVCFMT_CENTER : col.titleAlignment == Alignment::RightJustify ? LVCFMT_RIGHT : LVCFMT_LEFT;
+    lc.fmt = col.alignment == Alignment::Center ? LVCFMT_CENTER : col.alignment == Alignment::RightJustify ? LVCFMT_RIGHT : LVCFMT_LEFT;
     lc.cx = scale(std::max(col.width, col.minWidth));
     lc.pszText = title.data();
     ListView_InsertColumn(hwnd(), c, &lc);
+    // The list aligns a column's cells and its title alike; the title
+    // keeps its own alignment in the header.
+    HDITEMW hi{};
+    hi.mask = HDI_FORMAT;
+    HWND header = ListView_GetHeader(hwnd());
+    if (Header_GetItem(header, c, &hi)) {
+      hi.fmt = (hi.fmt & ~HDF_JUSTIFYMASK) | (col.titleAlignment == Alignment::Center         ? HDF_CENTER
+                                               : col.titleAlignment == Alignment::RightJustify ? HDF_RIGHT
+                                                                                                : HDF_LEFT);
+      Header_SetItem(header, c, &hi);
+    }
   }
   ListView_SetItemCountEx(hwnd(), g.rowCount(), LVSICF_NOSCROLL);
   g.setPageRows(ListView_GetCountPerPage(hwnd()));
