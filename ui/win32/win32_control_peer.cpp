@@ -103,6 +103,7 @@ void Win32ControlPeer::create() {
   const Rect& b = control_.bounds();
   RECT r{scale(b.left), scale(b.top), scale(b.right), scale(b.bottom)};
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
+  ThreadDpiScope systemAware;  // as its form's window: children share their top-level's awareness
   if (control_.visible()) style |= WS_VISIBLE;
   if (!control_.enabled()) style |= WS_DISABLED;
   hwnd_.reset(createWindow(parentHwnd(), style, r));
