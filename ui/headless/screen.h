@@ -52,7 +52,8 @@ void resetScreen();
 
 // What the user does the next time a form is shown modally: the action runs
 // with the form on screen (focused, OnShow done) and must end the showing
-// (a button, Esc, the close box, setModalResult). Actions are used in the
+// (a button, Esc, the close box, setModalResult, or postQuit and
+// destroyHostWindow for the host's doing). Actions are used in the
 // order registered; a modal showing without one fails the test with an
 // exception.
 void whenModalShows(std::function<void(Form&)> userAction);
