@@ -120,12 +120,16 @@ void Win32FormPeer::show(Form* ownerForm) {
   SetActiveWindow(hwnd());
 }
 
-void Win32FormPeer::hide() {
+void Win32FormPeer::hide() noexcept {
   if (!hwnd_) return;
   activateOwner();  // before it disappears, or the system picks another application
   ShowWindow(hwnd(), SW_HIDE);
-  // A hidden form must not go when its last owner is destroyed.
-  setOwner(ownerWindow());
+  // A hidden form must not go when its last owner is destroyed. (Runs while
+  // a modal showing unwinds: nothing may escape.)
+  try {
+    setOwner(ownerWindow());
+  } catch (...) {
+  }
 }
 
 void Win32FormPeer::focusForm() {

@@ -17,7 +17,7 @@ class Win32FormPeer : public FormPeer {
   void changed(FormAspect aspect) override;
   std::unique_ptr<ControlPeer> createPeer(Control& control) override;
   void show(Form* ownerForm) override;
-  void hide() override;
+  void hide() noexcept override;
   bool windowAlive() const override { return bool(hwnd_); }
   void focusForm() override;
   void refocus(Control& control) override;
