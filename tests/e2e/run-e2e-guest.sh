@@ -7,8 +7,9 @@
 # The host makes its main window the active one and calls the DLL, which
 # shows a modal window over it. Checked with real input: the modal window is
 # owned by the host's window and the host is disabled; Alt+Tab and a click
-# on the host leave the modal window active and above the host; closing it
-# gives the activation back to the host, enabled. Screenshots go to
+# on the host leave the modal window active and above the host; it goes and
+# comes back with the host when the host is minimised and restored; closing
+# it gives the activation back to the host, enabled. Screenshots go to
 # <build>/e2e-artifacts/guest/.
 set -euo pipefail
 
@@ -92,6 +93,19 @@ sleep 1
 shot 02-after-click-on-host
 form_on_top "after a click on the host"
 
+# Minimising the host takes the module's window with it; bringing the host
+# back brings it back, on top.
+xdotool windowminimize "$host"
+sleep 1.5
+shot 03-host-minimised
+[ -z "$(xid '^Janela do modulo$')" ] || fail "the module's window stayed on screen when the host was minimised"
+xdotool windowactivate "$host" 2>/dev/null || xdotool windowmap "$host"
+sleep 1.5
+shot 04-host-restored
+form=$(xid '^Janela do modulo$')
+[ -n "$form" ] || fail "the module's window did not come back with the host"
+form_on_top "after the host came back"
+
 # The module's window still takes the keys: type, then close it (Alt+S).
 typed "ok"
 keys alt+s
@@ -104,7 +118,7 @@ sleep 1
 name=$(active_name)
 [ "$name" = "ERP (host de teste)" ] || fail "after closing, the active window is '$name', not the host's"
 [ -z "$(xid '^Janela do modulo$')" ] || fail "the module's window is still on screen"
-shot 03-closed-host-active
+shot 05-closed-host-active
 
 wait_for '^HOST rc=' 30
 wait "$host_pid" || fail "the host exited with an error"
