@@ -68,6 +68,10 @@ void Form::controlDestroyed(Control* c) {
 void Form::afterConstruction() {
   if (created_) return;
   created_ = true;
+  // Creation may let messages through (the report window base does): the
+  // host takes no input meanwhile. A modal showing has shut it out already.
+  std::unique_ptr<ModalScope> shutOut;
+  if (!modal_) shutOut = backend().beginModal(*this, nullptr);
   doCreate();
 }
 

@@ -89,8 +89,9 @@ class Form : public Component {
   void setPopupMenu(PopupMenu* m) { popupMenu_ = m; }
 
   // Runs once, after the constructors of the derived forms have built the
-  // controls and attached their handlers: fires OnCreate (doCreate). Called
-  // by the first showing at the latest; createForm<T>() calls it at once.
+  // controls and attached their handlers: fires OnCreate (doCreate) with the
+  // thread's other windows (the host's) disabled. Called by the first
+  // showing at the latest; createForm<T>() calls it at once.
   void afterConstruction();
 
   // ---- showing

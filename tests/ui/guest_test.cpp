@@ -74,6 +74,16 @@ TEST_F(GuestTest, AModalShowingShutsTheHostOutFirstAndHandsItBackBeforeHiding) {
   EXPECT_EQ(screen().activeWindow, "host");
 }
 
+TEST_F(GuestTest, AFormBuiltBeforeItsShowingIsCreatedWithTheHostShutOut) {
+  auto form = createForm<MarkedForm>("F");
+  EXPECT_EQ(screen().windowEvents, (Events{"disable host", "OnCreate", "enable host"}));
+  screen().windowEvents.clear();
+  whenModalShows([](Form& f) { closeBox(f); });
+  form->showModal();
+  EXPECT_EQ(only(screen().windowEvents, {"OnCreate", "OnCreate (host enabled)"}), Events{});  // once only
+  EXPECT_TRUE(screen().hostEnabled);
+}
+
 TEST_F(GuestTest, ANestedModalFormIsOwnedByTheInnermostModalForm) {
   MarkedForm outer("Outer");
   MarkedForm inner("Inner");
