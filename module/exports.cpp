@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/errors.h"
+#include "base/floating_point_guard.h"
 #include "base/text_encoding.h"
 #include "module/module_lifecycle.h"
 #include "module/rastreabilidade.h"
@@ -40,41 +41,9 @@ void keepError(const char* message) noexcept {
   lastError[n] = '\0';
 }
 
-// Hosts written in Delphi run with floating-point exceptions unmasked; the
-// module's code (SQLite, the C++ library) expects them masked and may make a
-// NaN or an infinity on purpose. Each export masks them for its own run and
-// gives the host its control words back.
-class FloatingPointGuard {
- public:
-  FloatingPointGuard() noexcept {
-#if defined(__i386__) || defined(__x86_64__)
-    __asm__ volatile("fnstcw %0" : "=m"(x87_));
-    const uint16_t masked = x87_ | 0x3F;
-    __asm__ volatile("fldcw %0" : : "m"(masked));
-    __asm__ volatile("stmxcsr %0" : "=m"(mxcsr_));
-    const uint32_t sseMasked = mxcsr_ | 0x1F80;
-    __asm__ volatile("ldmxcsr %0" : : "m"(sseMasked));
-#endif
-  }
-  ~FloatingPointGuard() {
-#if defined(__i386__) || defined(__x86_64__)
-    __asm__ volatile("fnclex");
-    __asm__ volatile("fldcw %0" : : "m"(x87_));
-    uint32_t restored = mxcsr_ & ~0x3Fu;  // no pending flags of ours
-    __asm__ volatile("ldmxcsr %0" : : "m"(restored));
-#endif
-  }
-  FloatingPointGuard(const FloatingPointGuard&) = delete;
-  FloatingPointGuard& operator=(const FloatingPointGuard&) = delete;
-
- private:
-  uint16_t x87_ = 0;
-  uint32_t mxcsr_ = 0;
-};
-
 template <typename Fn>
 bool guarded(Fn&& fn) noexcept {
-  FloatingPointGuard fpu;
+  rs::FloatingPointGuard fpu;  // the host may run with exceptions unmasked
   lastError[0] = '\0';
   try {
     if (!rs::module::moduleLoaded()) throw rs::Error("The module did not load correctly");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/errors.h"
 #include "ui/backend.h"
 
 namespace rs::ui {
@@ -11,8 +12,21 @@ Application& application() {
   return app;
 }
 
-void Application::ensureOwnerWindow() { backend().ensureOwnerWindow(); }
-void Application::shutdown() { backend().releaseOwnerWindow(); }
+void Application::ensureOwnerWindow() {
+  if (uiThread_ == std::thread::id{}) uiThread_ = std::this_thread::get_id();
+  checkThread();
+  backend().ensureOwnerWindow();
+}
+
+void Application::shutdown() {
+  backend().releaseOwnerWindow();
+  uiThread_ = {};
+}
+
+void Application::checkThread() const {
+  if (uiThread_ != std::thread::id{} && uiThread_ != std::this_thread::get_id())
+    throw rs::Error("The module's windows belong to the thread that connected; this call came from another thread");
+}
 bool Application::hasOwnerWindow() const { return backend().hasOwnerWindow(); }
 
 void Application::processMessages() { backend().processMessages(); }

@@ -10,8 +10,10 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "base/floating_point_guard.h"
 #include "ui/types.h"
 
 namespace rs::ui {
@@ -20,8 +22,13 @@ class Form;
 
 class Application {
  public:
-  // Creates the hidden window that owns every form, once.
+  // Creates the hidden window that owns the forms that have no other, once,
+  // and makes the calling thread the one that owns the module's windows.
   void ensureOwnerWindow();
+  // Throws when called from a thread other than the one that owns the
+  // module's windows (windows belong to the thread that creates them, and
+  // every rule here assumes the host's user-interface thread).
+  void checkThread() const;
   // Destroys the owner window; forms must be gone by then.
   void shutdown();
   bool hasOwnerWindow() const;
@@ -36,10 +43,13 @@ class Application {
   // The standard error box: the error's message, an error icon, OK.
   void showException(const std::exception& e);
   void showException(std::exception_ptr e);
-  // Runs f; an exception that escapes it is shown in the standard error box
-  // and does not propagate. Returns false when f failed.
+  // Runs f with the floating-point exceptions masked (see
+  // FloatingPointGuard); an exception that escapes it is shown in the
+  // standard error box and does not propagate. Returns false when f failed.
+  // Every event of every window runs through here.
   template <class F>
   bool guarded(F&& f) noexcept {
+    FloatingPointGuard fpu;
     try {
       f();
       return true;
@@ -67,6 +77,7 @@ class Application {
   void showCurrentException() noexcept;
 
   std::string title_ = "Rastreabilidade";
+  std::thread::id uiThread_{};
   int waitDepth_ = 0;
   std::vector<Form*> modalForms_;
 };

@@ -71,9 +71,16 @@ class FormPeer {
   virtual ~FormPeer() = default;
   virtual void changed(FormAspect aspect) = 0;
   virtual std::unique_ptr<ControlPeer> createPeer(Control& control) = 0;
-  // Makes the window visible (centred when the form asks for it).
-  virtual void show() = 0;
+  // Makes the window visible (centred when the form asks for it) and
+  // active. Its owner is `ownerForm` (the innermost modal form) when there
+  // is one, else the host's window that was active when the module was
+  // called, else the module's hidden window.
+  virtual void show(Form* ownerForm) = 0;
+  // Hides the window; an active form first hands the activation to its
+  // owner, so that the system never gives it to another application.
   virtual void hide() = 0;
+  // False once the native window was destroyed from outside (its owner went).
+  virtual bool windowAlive() const { return true; }
   // Gives the focus to the window itself, no control having it.
   virtual void focusForm() = 0;
   // Takes the focus back to `control` after it refused to give it up.
@@ -82,19 +89,52 @@ class FormPeer {
   virtual Point clientOrigin() const = 0;
 };
 
+// What a modal showing changes outside its own window. Made before the
+// form is created or shown: the thread's other windows (the host's among
+// them) are disabled. Destroying it, before the form is hidden, enables them
+// again and gives the activation back to the form's owner.
+class ModalScope {
+ public:
+  virtual ~ModalScope() = default;
+};
+
+// Why a modal message loop returned.
+enum class ModalEnd : uint8_t {
+  Result,      // the form has a modal result
+  Quit,        // the application is quitting (the request is left to the host)
+  WindowGone,  // the form's window was destroyed under the loop
+};
+
+// Characters that the keyboard translation already queued for the key now
+// going down, held out of the queue while the key's handlers run.
+class HeldChars {
+ public:
+  // Dropped unless released.
+  virtual ~HeldChars() = default;
+  // Puts them back, to arrive next.
+  virtual void release() = 0;
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
   virtual std::unique_ptr<FormPeer> createFormPeer(Form& form) = 0;
-  // Shows `form` modally and returns once form.modalResult() is set.
-  virtual void runModal(Form& form) = 0;
+  // Disables the windows a modal showing of `form` shuts out; `ownerForm`
+  // is the innermost modal form already showing, if any.
+  virtual std::unique_ptr<ModalScope> beginModal(Form& form, Form* ownerForm) = 0;
+  // Runs the modal message loop of `form` until it has a modal result, the
+  // application quits or its window is gone.
+  virtual ModalEnd runModal(Form& form) = 0;
+  // Takes the characters queued for the key now going down out of the queue.
+  virtual std::unique_ptr<HeldChars> holdPendingChars() = 0;
   // Handles the window messages waiting in the queue, then returns.
   virtual void processMessages() = 0;
   virtual void messageBox(MessageKind kind, std::string_view caption, std::string_view text) = 0;
   virtual void beep() = 0;
   virtual void setWaitCursor(bool on) = 0;
   virtual void showPopupMenu(PopupMenu& menu, Form& form, Point screen) = 0;
-  // The module's hidden application window: owner of every form.
+  // The module's hidden application window: owner of the forms that have
+  // no other (see FormPeer::show).
   virtual void ensureOwnerWindow() = 0;
   virtual void releaseOwnerWindow() = 0;
   virtual bool hasOwnerWindow() const = 0;

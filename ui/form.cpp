@@ -68,6 +68,10 @@ void Form::controlDestroyed(Control* c) {
 void Form::afterConstruction() {
   if (created_) return;
   created_ = true;
+  // Creation may let messages through (the report window base does): the
+  // host takes no input meanwhile. A modal showing has shut it out already.
+  std::unique_ptr<ModalScope> shutOut;
+  if (!modal_) shutOut = backend().beginModal(*this, nullptr);
   doCreate();
 }
 
@@ -77,6 +81,11 @@ void Form::doCreate() {
 
 void Form::ensurePeer() {
   afterConstruction();
+  if (peer_ && !peer_->windowAlive()) {
+    // The native window went with its owner: build it again.
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) (*it)->detachPeer();
+    peer_.reset();
+  }
   if (peer_) return;
   peer_ = backend().createFormPeer(*this);
   realign(nullptr);
@@ -134,7 +143,11 @@ void Form::showWindow() {
   ensurePeer();
   showing_ = true;
   if (OnShow) OnShow(*this);
-  peer_->show();
+  const auto& shownModal = application().modalForms();
+  Form* ownerForm = nullptr;
+  for (auto it = shownModal.rbegin(); it != shownModal.rend() && !ownerForm; ++it)
+    if (*it != this) ownerForm = *it;
+  peer_->show(ownerForm);
   focusFirst();
 }
 
@@ -152,6 +165,7 @@ void Form::focusFirst() {
 }
 
 void Form::show() {
+  application().checkThread();
   if (showing_) return;
   showWindow();
 }
@@ -163,22 +177,36 @@ void Form::hide() {
 }
 
 ModalResult Form::showModal() {
+  application().checkThread();
   if (showing_ || modal_) throw rs::Error("Cannot make a visible window modal");
+  const auto& shownModal = application().modalForms();
+  Form* ownerForm = shownModal.empty() ? nullptr : shownModal.back();
   modal_ = true;
   modalResult_ = mrNone;
-  application().pushModal(this);
+  // Undone in this order whatever happens: the other windows are enabled and
+  // the owner is active again before this one disappears.
   struct EndModal {
     Form& f;
+    std::unique_ptr<ModalScope> scope;
     ~EndModal() {
+      scope.reset();
       f.hide();
       f.modal_ = false;
       application().popModal(&f);
     }
-  } endModal{*this};
+  } endModal{*this, nullptr};
+  // The host is shut out before anything of the form runs (its creation
+  // may let messages through).
+  endModal.scope = backend().beginModal(*this, ownerForm);
+  application().pushModal(this);
   showWindow();
   for (;;) {
-    backend().runModal(*this);
-    if (modalResult_ == mrNone) modalResult_ = mrCancel;  // the loop ended without a result (quit)
+    ModalEnd end = backend().runModal(*this);
+    if (end != ModalEnd::Result) {
+      // Quitting or gone: nothing is left to ask.
+      if (modalResult_ == mrNone) modalResult_ = mrCancel;
+      break;
+    }
     if (closeQuery()) break;
     modalResult_ = mrNone;
   }
@@ -312,6 +340,16 @@ bool Form::handleShortcut(Control* target, KeyCode key, Shift shift) {
 
 bool Form::dispatchKeyDown(Control* target, KeyCode& key, Shift shift) {
   if (destroying_) return true;
+  // The character of this key is already queued: held back while the
+  // handlers run (one that lets messages through, or shows a box, must not
+  // receive it), it arrives after them unless the key was consumed.
+  std::unique_ptr<HeldChars> held = backend().holdPendingChars();
+  bool consumed = dispatchKeyDownNow(target, key, shift);
+  if (!consumed) held->release();
+  return consumed;
+}
+
+bool Form::dispatchKeyDownNow(Control* target, KeyCode& key, Shift shift) {
   if (handleShortcut(target, key, shift)) return true;
   if (key == vk::Tab && !has(shift, Shift::Ctrl) && !has(shift, Shift::Alt) && !(target && target->wantsTab())) {
     selectNext(activeControl_, !has(shift, Shift::Shift));
@@ -359,6 +397,17 @@ bool Form::dispatchAccelerator(char32_t ch) {
     return true;
   }
   return false;
+}
+
+Point Form::keyboardMenuPoint(Control* target) const {
+  Rect r;
+  if (target && target->peer()) {
+    r = target->screenRect();
+  } else {
+    Point o = peer_ ? peer_->clientOrigin() : Point{};
+    r = Rect::xywh(o.x, o.y, clientWidth_, clientHeight_);
+  }
+  return {r.left + r.width() / 2, r.top + r.height() / 2};
 }
 
 bool Form::contextMenuRequested(Control* target, Point screen) {

@@ -89,14 +89,19 @@ class Form : public Component {
   void setPopupMenu(PopupMenu* m) { popupMenu_ = m; }
 
   // Runs once, after the constructors of the derived forms have built the
-  // controls and attached their handlers: fires OnCreate (doCreate). Called
-  // by the first showing at the latest; createForm<T>() calls it at once.
+  // controls and attached their handlers: fires OnCreate (doCreate) with the
+  // thread's other windows (the host's) disabled. Called by the first
+  // showing at the latest; createForm<T>() calls it at once.
   void afterConstruction();
 
   // ---- showing
-  // Shows the form modally and returns how it ended. Other windows of the
-  // thread are disabled meanwhile. An exception from OnShow ends the showing
-  // and reaches the caller.
+  // Shows the form modally and returns how it ended. First the thread's
+  // other windows (the host's) are disabled, then the form is created if
+  // need be and shown, owned by the innermost modal form or the host's
+  // active window; at the end the owner is enabled and active again before
+  // the form is hidden. A quit request or the loss of the window ends the
+  // showing with mrCancel without asking OnCloseQuery. An exception from
+  // OnShow ends the showing and reaches the caller.
   ModalResult showModal();
   // Shows the form without waiting.
   void show();
@@ -144,6 +149,10 @@ class Form : public Component {
   void closeRequested() { close(); }
   // A right click asked for a context menu at a screen point.
   bool contextMenuRequested(Control* target, Point screen);
+  // Where a context menu asked for from the keyboard (Shift+F10, the Menu
+  // key) appears: in the middle of the control, or of the form's client
+  // area when no control has the focus.
+  Point keyboardMenuPoint(Control* target) const;
 
   FormPeer* peer() const { return peer_.get(); }
   // True while the form is being destroyed: input and focus reports are
@@ -169,6 +178,7 @@ class Form : public Component {
   void focusFirst();
   void collectTabOrder(Control* parent, bool checkTabStop, std::vector<Control*>& out) const;
   bool handleShortcut(Control* target, KeyCode key, Shift shift);
+  bool dispatchKeyDownNow(Control* target, KeyCode& key, Shift shift);
   bool closeQuery();
 
   std::string caption_;

@@ -171,3 +171,61 @@ extern "C" __declspec(dllexport) int RsE2E_ShowTestForm(const wchar_t* logPath, 
   }
   return rc;
 }
+
+namespace {
+
+// The window of the guest test: a report parameter window with one edit,
+// shown modally over the host's active main window. It notes who owns it
+// and where it is once it has the focus, and what is active after it.
+class GuestWindow : public framework::TCF_Print_Form7 {
+ public:
+  GuestWindow(const Log& log, HWND host) : TCF_Print_Form7("F_Convidada"), log_(log), host_(host) {
+    setCaption("Janela do modulo");
+    add<ui::Label>(nullptr, "lblTexto", "Texto")->setBounds(8, 52, 60, 13);
+    edtTexto = add<ui::Edit>(nullptr, "edtTexto");
+    edtTexto->setBounds(80, 48, 170, 21);
+    setActiveControl(edtTexto);
+    edtTexto->OnEnter = [this](ui::Component&) {
+      if (noted_) return;
+      noted_ = true;
+      HWND me = GetActiveWindow();
+      RECT r{};
+      GetWindowRect(me, &r);
+      log_.line(std::string("GUEST_ACTIVE owner_is_host=") + (GetWindow(me, GW_OWNER) == host_ ? "1" : "0") +
+                " host_enabled=" + (IsWindowEnabled(host_) ? "1" : "0"));
+      log_.line("LAYOUT form " + std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right - r.left) +
+                " " + std::to_string(r.bottom - r.top));
+    };
+  }
+  ui::Edit* edtTexto;
+
+ private:
+  const Log& log_;
+  HWND host_;
+  bool noted_ = false;
+};
+
+}  // namespace
+
+// Shows the guest window modally; returns 0 when it closed normally.
+extern "C" __declspec(dllexport) int RsE2E_ShowGuestForm(const wchar_t* logPath, HWND host) {
+  Log log(logPath);
+  int rc = 1;
+  try {
+    rs::ui::application().ensureOwnerWindow();
+    {
+      auto window = rs::ui::createForm<GuestWindow>(log, host);
+      rs::ui::ModalResult result = window->showModal();
+      log.line("GUEST_CLOSED result=" + std::to_string(int(result)) + " text=" + window->edtTexto->text() +
+               " active_is_host=" + (GetActiveWindow() == host ? "1" : "0") + " host_enabled=" +
+               (IsWindowEnabled(host) ? "1" : "0"));
+    }
+    rs::ui::application().shutdown();
+    rc = 0;
+  } catch (const std::exception& e) {
+    log.line(std::string("ERROR ") + e.what());
+  } catch (...) {
+    log.line("ERROR unknown");
+  }
+  return rc;
+}

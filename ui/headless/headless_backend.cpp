@@ -1,6 +1,8 @@
 #include "ui/headless/headless_backend.h"
 
+#include <algorithm>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 
 #include "ui/application.h"
@@ -12,10 +14,18 @@ namespace rs::ui::headless {
 
 namespace {
 
+// A message waiting in the queue: input of the user, or a character that
+// the keyboard translation made from a key.
+struct Queued {
+  std::function<void()> deliver;
+  bool isChar = false;
+};
+
 struct State {
   Screen screen;
   std::deque<std::function<void(Form&)>> modalActions;
-  std::deque<std::function<void()>> busyInput;
+  std::deque<Queued> queue;
+  std::vector<HeadlessFormPeer*> peers;
 };
 
 State& state() {
@@ -25,30 +35,130 @@ State& state() {
 
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 
+void note(std::string event) { state().screen.windowEvents.push_back(std::move(event)); }
+
+HeadlessFormPeer* livePeer(const Form& form) {
+  for (HeadlessFormPeer* p : state().peers)
+    if (&p->form() == &form) return p;
+  return nullptr;
+}
+
+HeadlessFormPeer* peerNamed(const std::string& name) {
+  for (HeadlessFormPeer* p : state().peers)
+    if (p->windowAlive() && p->form().name() == name) return p;
+  return nullptr;
+}
+
+// A window of the thread that a modal showing shuts out.
+struct Disabled {
+  const Form* form;  // null: the host's window
+};
+
+class HeadlessModalScope : public ModalScope {
+ public:
+  explicit HeadlessModalScope(Form& form) : form_(form) {
+    Screen& sc = state().screen;
+    if (sc.hostWindow && sc.hostEnabled) {
+      sc.hostEnabled = false;
+      note("disable host");
+      disabled_.push_back({nullptr});
+    }
+    for (HeadlessFormPeer* p : state().peers) {
+      if (&p->form() == &form || !p->visible() || !p->enabled()) continue;
+      p->setEnabled(false);
+      disabled_.push_back({&p->form()});
+    }
+  }
+  ~HeadlessModalScope() override {
+    Screen& sc = state().screen;
+    for (const Disabled& d : disabled_) {
+      if (!d.form) {
+        if (sc.hostWindow) {
+          sc.hostEnabled = true;
+          note("enable host");
+        }
+      } else if (HeadlessFormPeer* p = livePeer(*d.form)) {
+        p->setEnabled(true);
+      }
+    }
+    // The owner takes the activation back while the form is still there.
+    HeadlessFormPeer* peer = livePeer(form_);
+    if (peer && peer->visible() && sc.activeWindow == form_.name()) {
+      const std::string& owner = peer->owner();
+      if (owner == "host" && sc.hostWindow) {
+        sc.activeWindow = "host";
+        note("activate host");
+      } else if (owner != "host" && owner != "hidden") {
+        sc.activeWindow = owner;
+        note("activate " + owner);
+      }
+    }
+  }
+
+ private:
+  Form& form_;
+  std::vector<Disabled> disabled_;
+};
+
+class HeadlessHeldChars : public HeldChars {
+ public:
+  HeadlessHeldChars() {
+    auto& q = state().queue;
+    for (auto it = q.begin(); it != q.end();) {
+      if (it->isChar) {
+        held_.push_back(std::move(*it));
+        it = q.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  void release() override {
+    auto& q = state().queue;
+    q.insert(q.begin(), std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.end()));
+    held_.clear();
+  }
+
+ private:
+  std::vector<Queued> held_;
+};
+
 class HeadlessBackend : public Backend {
  public:
   std::unique_ptr<FormPeer> createFormPeer(Form& form) override { return std::make_unique<HeadlessFormPeer>(form); }
 
-  void runModal(Form& form) override {
-    if (form.modalResult() != mrNone) return;
+  std::unique_ptr<ModalScope> beginModal(Form& form, Form*) override { return std::make_unique<HeadlessModalScope>(form); }
+
+  ModalEnd runModal(Form& form) override {
+    // As the Win32 loop: the result is looked at before each message.
+    auto ended = [&]() -> std::optional<ModalEnd> {
+      if (form.modalResult() != mrNone) return ModalEnd::Result;
+      HeadlessFormPeer* peer = livePeer(form);
+      if (!peer || !peer->windowAlive()) return ModalEnd::WindowGone;
+      if (state().screen.quitPosted) return ModalEnd::Quit;  // left queued for the host
+      return std::nullopt;
+    };
+    if (auto end = ended()) return *end;
     auto& actions = state().modalActions;
     if (actions.empty())
       throw std::logic_error("headless: no user action scripted for the modal window '" + form.caption() + "'");
     auto action = std::move(actions.front());
     actions.pop_front();
     action(form);
-    if (form.modalResult() == mrNone)
-      throw std::logic_error("headless: the user action left the modal window '" + form.caption() + "' open");
+    if (auto end = ended()) return *end;
+    throw std::logic_error("headless: the user action left the modal window '" + form.caption() + "' open");
   }
 
   void processMessages() override {
-    auto& input = state().busyInput;
-    while (!input.empty()) {
-      auto action = std::move(input.front());
-      input.pop_front();
-      action();
+    auto& q = state().queue;
+    while (!q.empty()) {
+      Queued next = std::move(q.front());
+      q.pop_front();
+      next.deliver();
     }
   }
+
+  std::unique_ptr<HeldChars> holdPendingChars() override { return std::make_unique<HeadlessHeldChars>(); }
 
   void messageBox(MessageKind kind, std::string_view caption, std::string_view text) override {
     state().screen.messages.push_back({kind, std::string(caption), std::string(text)});
@@ -60,6 +170,7 @@ class HeadlessBackend : public Backend {
   }
   void showPopupMenu(PopupMenu& menu, Form&, Point) override { state().screen.popupsShown.push_back(&menu); }
   void ensureOwnerWindow() override { state().screen.ownerWindow = true; }
+
   void releaseOwnerWindow() override { state().screen.ownerWindow = false; }
   bool hasOwnerWindow() const override { return state().screen.ownerWindow; }
 };
@@ -70,13 +181,64 @@ Screen& screen() { return state().screen; }
 
 void resetScreen() {
   bool owner = state().screen.ownerWindow;
+  std::vector<HeadlessFormPeer*> peers = std::move(state().peers);
   state() = State{};
   state().screen.ownerWindow = owner;
+  state().peers = std::move(peers);
 }
 
 void whenModalShows(std::function<void(Form&)> userAction) { state().modalActions.push_back(std::move(userAction)); }
 size_t pendingModalActions() { return state().modalActions.size(); }
-void whileBusy(std::function<void()> userAction) { state().busyInput.push_back(std::move(userAction)); }
+void whileBusy(std::function<void()> userAction) { state().queue.push_back({std::move(userAction), false}); }
+
+void queueChar(std::function<void()> deliver) { state().queue.push_back({std::move(deliver), true}); }
+
+void deliverQueuedChars() {
+  auto& q = state().queue;
+  while (!q.empty() && q.front().isChar) {
+    Queued next = std::move(q.front());
+    q.pop_front();
+    next.deliver();
+  }
+}
+
+void postQuit(int code) {
+  state().screen.quitPosted = true;
+  state().screen.quitCode = code;
+}
+
+void destroyHostWindow() {
+  Screen& sc = state().screen;
+  if (!sc.hostWindow) return;
+  sc.hostWindow = false;
+  sc.hostEnabled = false;
+  if (sc.activeWindow == "host") sc.activeWindow.clear();
+  note("destroy host");
+  // Owned windows go with their owner, and theirs with them.
+  std::vector<std::string> gone{"host"};
+  for (bool more = true; more;) {
+    more = false;
+    for (HeadlessFormPeer* p : state().peers) {
+      if (!p->windowAlive()) continue;
+      if (std::find(gone.begin(), gone.end(), p->owner()) == gone.end()) continue;
+      p->destroyed();
+      gone.push_back(p->form().name());
+      more = true;
+    }
+  }
+}
+
+std::string ownerOf(const Form& form) {
+  HeadlessFormPeer* p = livePeer(form);
+  return p && p->windowAlive() ? p->owner() : std::string();
+}
+
+bool windowEnabled(const Form& form) {
+  HeadlessFormPeer* p = livePeer(form);
+  return p && p->windowAlive() && p->enabled();
+}
+
+const std::vector<HeadlessFormPeer*>& formPeers() { return state().peers; }
 
 // ---- peers
 
@@ -127,13 +289,68 @@ EditBuffer::Options HeadlessControlPeer::editOptions() const {
   return o;
 }
 
+HeadlessFormPeer::HeadlessFormPeer(Form& f) : form_(f) { state().peers.push_back(this); }
+
+HeadlessFormPeer::~HeadlessFormPeer() {
+  auto& peers = state().peers;
+  peers.erase(std::remove(peers.begin(), peers.end(), this), peers.end());
+}
+
 std::unique_ptr<ControlPeer> HeadlessFormPeer::createPeer(Control& control) {
   return std::make_unique<HeadlessControlPeer>(control, *this);
 }
 
+void HeadlessFormPeer::show(Form* ownerForm) {
+  Screen& sc = state().screen;
+  if (ownerForm)
+    owner_ = ownerForm->name();
+  else if (sc.activeWindow == "host" && sc.hostWindow)
+    owner_ = "host";
+  else if (!sc.activeWindow.empty() && sc.activeWindow != "other" && sc.activeWindow != form_.name())
+    owner_ = sc.activeWindow;  // a form shown without waiting
+  else
+    owner_ = "hidden";
+  visible_ = true;
+  note("show " + form_.name());
+  sc.activeWindow = form_.name();
+  note("activate " + form_.name());
+}
+
 void HeadlessFormPeer::hide() {
+  if (!alive_) return;
+  Screen& sc = state().screen;
+  if (visible_ && sc.activeWindow == form_.name()) {
+    // Hiding the active window: the owner takes the activation when it can,
+    // otherwise the system hands it to another application.
+    if (owner_ == "host" && sc.hostWindow && sc.hostEnabled) {
+      sc.activeWindow = "host";
+      note("activate host");
+    } else if (HeadlessFormPeer* o = peerNamed(owner_); o && o->enabled() && o->visible()) {
+      sc.activeWindow = owner_;
+      note("activate " + owner_);
+    } else {
+      sc.activeWindow = "other";
+      note("activate other");
+    }
+  }
+  if (visible_) note("hide " + form_.name());
   visible_ = false;
   focused_ = nullptr;
+  owner_ = "hidden";  // a hidden form must not go with its last owner
+}
+
+void HeadlessFormPeer::setEnabled(bool e) {
+  if (e == enabled_) return;
+  enabled_ = e;
+  note((e ? "enable " : "disable ") + form_.name());
+}
+
+void HeadlessFormPeer::destroyed() {
+  alive_ = false;
+  visible_ = false;
+  focused_ = nullptr;
+  if (state().screen.activeWindow == form_.name()) state().screen.activeWindow.clear();
+  note("gone " + form_.name());
 }
 
 void HeadlessFormPeer::focusForm() {

@@ -1,6 +1,9 @@
 #pragma once
 // Peers of the headless backend (internal to ui/headless).
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ui/backend.h"
 #include "ui/control.h"
@@ -41,11 +44,13 @@ class HeadlessControlPeer : public ControlPeer {
 
 class HeadlessFormPeer : public FormPeer {
  public:
-  explicit HeadlessFormPeer(Form& f) : form_(f) {}
+  explicit HeadlessFormPeer(Form& f);
+  ~HeadlessFormPeer() override;
   void changed(FormAspect) override {}
   std::unique_ptr<ControlPeer> createPeer(Control& control) override;
-  void show() override { visible_ = true; }
+  void show(Form* ownerForm) override;
   void hide() override;
+  bool windowAlive() const override { return alive_; }
   void focusForm() override;
   void refocus(Control& control) override { focused_ = &control; }
   Point clientOrigin() const override;
@@ -55,12 +60,30 @@ class HeadlessFormPeer : public FormPeer {
   Control* focused() const { return focused_; }
   void setFocused(Control* c) { focused_ = c; }
   bool visible() const { return visible_; }
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool e);
+  // "host", "hidden" or the owning form's name.
+  const std::string& owner() const { return owner_; }
+  // The window is destroyed with its owner.
+  void destroyed();
 
  private:
   Form& form_;
   Control* focused_ = nullptr;
   bool visible_ = false;
+  bool enabled_ = true;
+  bool alive_ = true;
+  std::string owner_ = "hidden";
 };
+
+// The message queue: a character made from a key waits there (before the
+// key-down is handled) until delivered, in order, by the next message
+// processing or deliverQueuedChars.
+void queueChar(std::function<void()> deliver);
+void deliverQueuedChars();
+
+// The peers of the forms whose windows exist.
+const std::vector<HeadlessFormPeer*>& formPeers();
 
 // The peer of a control while its form is shown; null otherwise.
 HeadlessControlPeer* peerOf(const Control& c);

@@ -29,6 +29,21 @@ struct Screen {
   std::vector<const PopupMenu*> popupsShown;
   bool ownerWindow = false;
   std::u32string clipboard;
+
+  // The host's main window: whether it exists, is active when the module is
+  // called, and is enabled.
+  bool hostWindow = true;
+  bool hostEnabled = true;
+  // The active window: "host", a form's name, "other" (another application
+  // took the activation) or empty (none).
+  std::string activeWindow = "host";
+  // What happened to the windows, in order: "disable host", "show F",
+  // "activate F", "enable host", "activate host", "hide F", "gone F"...
+  // Tests may add their own entries to see where their events fall.
+  std::vector<std::string> windowEvents;
+  // A quit request waiting in the queue (PostQuitMessage), and its code.
+  bool quitPosted = false;
+  int quitCode = 0;
 };
 
 Screen& screen();
@@ -37,7 +52,8 @@ void resetScreen();
 
 // What the user does the next time a form is shown modally: the action runs
 // with the form on screen (focused, OnShow done) and must end the showing
-// (a button, Esc, the close box, setModalResult). Actions are used in the
+// (a button, Esc, the close box, setModalResult, or postQuit and
+// destroyHostWindow for the host's doing). Actions are used in the
 // order registered; a modal showing without one fails the test with an
 // exception.
 void whenModalShows(std::function<void(Form&)> userAction);
@@ -46,5 +62,17 @@ size_t pendingModalActions();
 // Input that arrives while a handler is busy: it runs the next time the
 // handler lets messages be processed (Application::processMessages).
 void whileBusy(std::function<void()> userAction);
+
+// A quit request (PostQuitMessage) arrives in the queue: a modal loop that
+// meets it ends and leaves it queued for the host's own loop.
+void postQuit(int code = 0);
+// The host destroys its main window, and with it every window it owns.
+void destroyHostWindow();
+// The owner of a shown form's window: "host", "hidden" (the module's own
+// hidden window) or the owning form's name; empty when it has no window.
+std::string ownerOf(const Form& form);
+// Whether the native window of a form takes input (a modal showing of
+// another form disables it).
+bool windowEnabled(const Form& form);
 
 }  // namespace rs::ui::headless

@@ -74,15 +74,8 @@ void defaultChar(Control& target, char32_t ch) {
   }
 }
 
-void sendKey(Form& form, KeyCode key, Shift shift, char32_t ch) {
-  Control* target = form.activeControl();
-  bool consumed = false;
-  application().guarded([&] {
-    KeyCode k = key;
-    consumed = k != 0 && form.dispatchKeyDown(target, k, shift);
-    if (!consumed && target && k != 0) defaultKeyDown(*target, k, shift);
-  });
-  if (consumed || ch == 0) return;
+// WM_CHAR or, with Alt, WM_SYSCHAR reaching the window that had the focus.
+void deliverChar(Form& form, Control* target, Shift shift, char32_t ch) {
   application().guarded([&] {
     if (has(shift, Shift::Alt)) {
       form.dispatchAccelerator(ch);
@@ -91,6 +84,20 @@ void sendKey(Form& form, KeyCode key, Shift shift, char32_t ch) {
     char32_t c = ch;
     if (!form.dispatchChar(target, c) && target) defaultChar(*target, c);
   });
+}
+
+void sendKey(Form& form, KeyCode key, Shift shift, char32_t ch) {
+  Control* target = form.activeControl();
+  // As on Windows, the keyboard translation queues the character before the
+  // key-down is handled; the dispatch holds it back from the key's handlers
+  // and drops it when the key is consumed.
+  if (ch != 0) queueChar([&form, target, shift, ch] { deliverChar(form, target, shift, ch); });
+  application().guarded([&] {
+    KeyCode k = key;
+    bool consumed = k != 0 && form.dispatchKeyDown(target, k, shift);
+    if (!consumed && target && k != 0) defaultKeyDown(*target, k, shift);
+  });
+  deliverQueuedChars();
 }
 
 Point centre(const Control& c) { return {c.width() / 2, c.height() / 2}; }

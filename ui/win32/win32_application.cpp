@@ -3,9 +3,12 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "base/text_encoding.h"
 #include "ui/form.h"
 #include "ui/popup_menu.h"
@@ -20,11 +23,31 @@ LRESULT CALLBACK paintedWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 
 namespace {
 
-bool gClassesRegistered = false;
-UniqueWindow gOwner;
+// The backend's process-wide windows and classes. Its destructor runs when
+// the library is unloaded, LibExit or not, so that no class of ours stays
+// registered with a window procedure that is gone.
+struct Registered {
+  bool classes = false;
+  UniqueWindow owner;
+  ~Registered() {
+    owner.reset();
+    unregisterClasses();
+  }
+};
+Registered gRegistered;
+UniqueWindow& gOwner = gRegistered.owner;
 bool gWaiting = false;
 
 LRESULT CALLBACK ownerWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(h, msg, wp, lp); }
+
+// Registers one class; a class of that name left registered by an earlier
+// load of the library (unloaded without LibExit) is replaced.
+void registerClass(const WNDCLASSEXW& wc) {
+  if (RegisterClassExW(&wc)) return;
+  DWORD error = GetLastError();
+  if (error == ERROR_CLASS_ALREADY_EXISTS && UnregisterClassW(wc.lpszClassName, wc.hInstance) && RegisterClassExW(&wc)) return;
+  throw rs::Error("Cannot register the window class " + narrow(wc.lpszClassName) + " (error " + std::to_string(error) + ")");
+}
 
 }  // namespace
 
@@ -39,7 +62,7 @@ HINSTANCE moduleInstance() {
 }
 
 void ensureClasses() {
-  if (gClassesRegistered) return;
+  if (gRegistered.classes) return;
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&icc);
   WNDCLASSEXW wc{};
@@ -50,38 +73,66 @@ void ensureClasses() {
   wc.lpfnWndProc = formWindowProc;
   wc.lpszClassName = kFormClass;
   wc.style = CS_DBLCLKS;
-  RegisterClassExW(&wc);
+  registerClass(wc);
 
   wc.lpfnWndProc = paintedWindowProc;
   wc.lpszClassName = kPaintedClass;
   wc.style = 0;
-  RegisterClassExW(&wc);
+  registerClass(wc);
 
   wc.lpfnWndProc = ownerWindowProc;
   wc.lpszClassName = kOwnerClass;
-  RegisterClassExW(&wc);
-  gClassesRegistered = true;
+  registerClass(wc);
+  gRegistered.classes = true;
 }
 
 void unregisterClasses() {
-  if (!gClassesRegistered) return;
+  if (!gRegistered.classes) return;
   // Fails harmlessly while a window of the class still exists.
   UnregisterClassW(kFormClass, moduleInstance());
   UnregisterClassW(kPaintedClass, moduleInstance());
   UnregisterClassW(kOwnerClass, moduleInstance());
-  gClassesRegistered = false;
+  gRegistered.classes = false;
 }
 
 HWND ownerWindow() {
   if (!gOwner) {
     ensureClasses();
+    ThreadDpiScope dpi;
     gOwner.reset(CreateWindowExW(0, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, moduleInstance(), nullptr));
+    if (!gOwner) throw rs::Error("Cannot create the module's owner window (error " + std::to_string(GetLastError()) + ")");
   }
   return gOwner.get();
 }
 
+bool isOwnerWindow(HWND h) { return h && h == gOwner.get(); }
+
+// ---- DPI awareness of the windows we create
+
+namespace {
+using SetThreadDpiContextFn = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
+SetThreadDpiContextFn setThreadDpiContext() {
+  static SetThreadDpiContextFn fn = [] {
+    HMODULE user = GetModuleHandleW(L"user32.dll");
+    return user ? reinterpret_cast<SetThreadDpiContextFn>(reinterpret_cast<void*>(GetProcAddress(user, "SetThreadDpiAwarenessContext")))
+                : nullptr;
+  }();
+  return fn;
+}
+}  // namespace
+
+ThreadDpiScope::ThreadDpiScope() {
+  if (auto fn = setThreadDpiContext()) previous_ = fn(DPI_AWARENESS_CONTEXT_SYSTEM_AWARE);
+}
+
+ThreadDpiScope::~ThreadDpiScope() {
+  if (previous_)
+    if (auto fn = setThreadDpiContext()) fn(previous_);
+}
+
 int screenDpi() {
   static int dpi = [] {
+    ThreadDpiScope systemAware;
     WindowDc dc(nullptr);
     int d = GetDeviceCaps(dc.get(), LOGPIXELSY);
     return d > 0 ? d : 96;
@@ -138,13 +189,13 @@ bool applyWaitCursor() {
 
 namespace {
 
-// The window that a message box belongs to: the innermost modal form.
+// The window that a message box belongs to: the innermost modal form, else
+// the thread's active window.
 HWND messageOwner() {
   const auto& modal = application().modalForms();
   for (auto it = modal.rbegin(); it != modal.rend(); ++it)
-    if (auto* p = static_cast<Win32FormPeer*>((*it)->peer())) return p->hwnd();
-  HWND active = GetActiveWindow();
-  return active ? active : nullptr;
+    if (auto* p = static_cast<Win32FormPeer*>((*it)->peer()); p && p->hwnd() && IsWindowVisible(p->hwnd())) return p->hwnd();
+  return GetActiveWindow();
 }
 
 struct DisabledWindows {
@@ -165,6 +216,69 @@ BOOL CALLBACK disableOne(HWND w, LPARAM lp) {
   return TRUE;
 }
 
+class Win32ModalScope;
+// The modal showings in progress, innermost last.
+std::vector<Win32ModalScope*> gModalScopes;
+
+// As the toolkit does for a modal window, but before the form runs or
+// shows: the thread's other windows (the host's among them) are disabled.
+class Win32ModalScope : public ModalScope {
+ public:
+  explicit Win32ModalScope(Form& form) : form_(form) {
+    HWND own = ownHwnd();
+    HWND active = GetActiveWindow();
+    hostActive_ = active != own && !isOwnerWindow(active) ? active : nullptr;
+    DisabledWindows disabled{own, {}};
+    EnumThreadWindows(GetCurrentThreadId(), disableOne, reinterpret_cast<LPARAM>(&disabled));
+    disabled_ = std::move(disabled.windows);
+    gModalScopes.push_back(this);
+  }
+  ~Win32ModalScope() override {
+    gModalScopes.erase(std::remove(gModalScopes.begin(), gModalScopes.end(), this), gModalScopes.end());
+    for (HWND w : disabled_)
+      if (IsWindow(w)) EnableWindow(w, TRUE);
+    // The owner takes the activation back while the form is still there.
+    if (auto* peer = static_cast<Win32FormPeer*>(form_.peer())) peer->activateOwner();
+  }
+  Form& form() const { return form_; }
+  HWND hostActive() const { return hostActive_; }
+
+ private:
+  HWND ownHwnd() const {
+    auto* peer = static_cast<Win32FormPeer*>(form_.peer());
+    return peer ? peer->hwnd() : nullptr;
+  }
+
+  Form& form_;
+  HWND hostActive_ = nullptr;
+  std::vector<HWND> disabled_;
+};
+
+// WM_CHAR, WM_DEADCHAR, WM_SYSCHAR and WM_SYSDEADCHAR that TranslateMessage
+// posted for the key being handled.
+class Win32HeldChars : public HeldChars {
+ public:
+  Win32HeldChars() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, WM_CHAR, WM_DEADCHAR, PM_REMOVE | PM_NOYIELD)) keep(m);
+    while (PeekMessageW(&m, nullptr, WM_SYSCHAR, WM_SYSDEADCHAR, PM_REMOVE | PM_NOYIELD)) keep(m);
+  }
+  void release() override {
+    for (const MSG& m : held_) PostMessageW(m.hwnd, m.message, m.wParam, m.lParam);
+    held_.clear();
+  }
+
+ private:
+  void keep(const MSG& m) {
+    try {
+      held_.push_back(m);
+    } catch (...) {
+      // Out of memory: the character is lost, nothing unwinds.
+    }
+  }
+  std::vector<MSG> held_;
+};
+
 class Win32Backend : public Backend {
  public:
   std::unique_ptr<FormPeer> createFormPeer(Form& form) override {
@@ -172,26 +286,26 @@ class Win32Backend : public Backend {
     return std::make_unique<Win32FormPeer>(form);
   }
 
-  void runModal(Form& form) override {
-    auto* peer = static_cast<Win32FormPeer*>(form.peer());
-    // As the toolkit does for a modal window: the thread's other windows
-    // (the host's among them) are disabled while it shows.
-    DisabledWindows disabled{peer->hwnd(), {}};
-    EnumThreadWindows(GetCurrentThreadId(), disableOne, reinterpret_cast<LPARAM>(&disabled));
+  std::unique_ptr<ModalScope> beginModal(Form& form, Form*) override { return std::make_unique<Win32ModalScope>(form); }
+
+  ModalEnd runModal(Form& form) override {
     MSG msg;
-    while (form.modalResult() == mrNone) {
+    for (;;) {
+      if (form.modalResult() != mrNone) return ModalEnd::Result;
+      auto* peer = static_cast<Win32FormPeer*>(form.peer());
+      if (!peer || !peer->windowAlive()) return ModalEnd::WindowGone;
       BOOL r = GetMessageW(&msg, nullptr, 0, 0);
       if (r == 0) {
         PostQuitMessage(int(msg.wParam));  // leave the quit to the host's loop
-        break;
+        return ModalEnd::Quit;
       }
-      if (r == -1) break;
+      if (r == -1) return ModalEnd::WindowGone;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
-    for (HWND w : disabled.windows)
-      if (IsWindow(w)) EnableWindow(w, TRUE);
   }
+
+  std::unique_ptr<HeldChars> holdPendingChars() override { return std::make_unique<Win32HeldChars>(); }
 
   void processMessages() override {
     MSG msg;
@@ -209,20 +323,30 @@ class Win32Backend : public Backend {
     UINT icon = kind == MessageKind::Error ? MB_ICONERROR : kind == MessageKind::Warning ? MB_ICONWARNING : MB_ICONINFORMATION;
     HWND owner = messageOwner();
     MessageBoxW(owner, wide(text).c_str(), wide(caption).c_str(), MB_OK | icon);
-    // Whatever the box covered is drawn again at once.
-    if (owner) RedrawWindow(owner, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    // Whatever the box covered is drawn again with the next paint, not at
+    // once: a paint that fails must not chain boxes.
+    if (owner) RedrawWindow(owner, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   }
 
   void beep() override { MessageBeep(MB_OK); }
 
   void setWaitCursor(bool on) override {
     gWaiting = on;
-    if (!on) {
-      POINT p;
-      GetCursorPos(&p);
-      SetCursorPos(p.x, p.y);  // makes the window under the pointer set its own cursor again
+    if (on) {
+      applyWaitCursor();
+      return;
     }
-    applyWaitCursor();
+    // The window under the pointer sets its own cursor again (moving the
+    // pointer for that would move it under remote sessions).
+    POINT p;
+    GetCursorPos(&p);
+    HWND under = WindowFromPoint(p);
+    if (under && GetWindowThreadProcessId(under, nullptr) == GetCurrentThreadId()) {
+      LRESULT hit = SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+      SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(LOWORD(hit), WM_MOUSEMOVE));
+    } else {
+      SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
+    }
   }
 
   void showPopupMenu(PopupMenu& menu, Form& form, Point screen) override {
@@ -256,6 +380,43 @@ class Win32Backend : public Backend {
 };
 
 }  // namespace
+
+namespace {
+std::vector<std::exception_ptr> gPaintErrors;
+}  // namespace
+
+void reportPaintError(HWND form, std::exception_ptr error) {
+  try {
+    gPaintErrors.push_back(std::move(error));
+  } catch (...) {
+    return;  // out of memory: the error goes unreported rather than unwinding
+  }
+  if (!form || !PostMessageW(form, kShowPaintErrorMessage, 0, 0)) showPaintErrors();
+}
+
+void showPaintErrors() {
+  std::vector<std::exception_ptr> errors;
+  errors.swap(gPaintErrors);
+  for (auto& e : errors) application().showException(e);
+}
+
+HWND chooseOwner(const Form& form, Form* ownerForm) {
+  HWND own = nullptr;
+  if (auto* p = static_cast<Win32FormPeer*>(form.peer())) own = p->hwnd();
+  if (ownerForm)
+    if (auto* p = static_cast<Win32FormPeer*>(ownerForm->peer()); p && p->hwnd() && IsWindowVisible(p->hwnd())) return p->hwnd();
+  // The host's window that was active when the module was called: taken
+  // before the modal showing disabled it, or now for a form shown without
+  // waiting.
+  HWND host = nullptr;
+  auto scope = std::find_if(gModalScopes.rbegin(), gModalScopes.rend(), [&](Win32ModalScope* s) { return &s->form() == &form; });
+  if (scope != gModalScopes.rend())
+    host = (*scope)->hostActive();
+  else
+    host = GetActiveWindow();
+  if (host && host != own && !isOwnerWindow(host) && IsWindow(host) && IsWindowVisible(host)) return host;
+  return ownerWindow();
+}
 
 }  // namespace rs::ui::win32
 

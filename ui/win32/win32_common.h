@@ -2,6 +2,7 @@
 // Shared pieces of the Win32 backend (internal to ui/win32).
 #include <windows.h>
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,24 @@ inline constexpr wchar_t kPaintedClass[] = L"RsPainted";
 inline constexpr wchar_t kOwnerClass[] = L"RsOwner";
 // Posted to a form: take the focus back to the window in lParam.
 inline constexpr UINT kRefocusMessage = WM_APP + 1;
+// Posted to a form: show the errors that painting met (never from inside
+// WM_PAINT, where a box would be painted over and over).
+inline constexpr UINT kShowPaintErrorMessage = WM_APP + 2;
+
+// Windows created while one exists are system-DPI-aware where the thread's
+// DPI context can be set (Windows 10 1607 and later): a per-monitor-aware
+// host would otherwise leave them without WM_DPICHANGED handling. The
+// thread's previous context comes back at the end.
+class ThreadDpiScope {
+ public:
+  ThreadDpiScope();
+  ~ThreadDpiScope();
+  ThreadDpiScope(const ThreadDpiScope&) = delete;
+  ThreadDpiScope& operator=(const ThreadDpiScope&) = delete;
+
+ private:
+  DPI_AWARENESS_CONTEXT previous_ = nullptr;
+};
 
 // Screen resolution and the scaling of 96-dpi pixels.
 int screenDpi();
@@ -49,8 +68,14 @@ std::string narrow(std::wstring_view w);
 // The key-modifier state right now.
 Shift currentShift();
 
-// The owner window of every form (created on demand).
+// The module's hidden window (created on demand): owner of the forms that
+// have no other.
 HWND ownerWindow();
+bool isOwnerWindow(HWND h);
+// The owner of `form`'s window when it shows: the innermost modal form
+// (`ownerForm`), else the host's window that was active when the module was
+// called, else the hidden window.
+HWND chooseOwner(const Form& form, Form* ownerForm);
 // Whether the wait cursor is on; windows answer WM_SETCURSOR with it.
 bool waitCursorOn();
 // Shows the wait cursor when it is on; returns whether it did.
@@ -66,6 +91,12 @@ template <class F>
 void callSafely(F&& f) noexcept {
   application().guarded(std::forward<F>(f));
 }
+
+// Keeps an error met while painting, to be shown once the paint is over
+// (kShowPaintErrorMessage to `form`); an error of the same control that is
+// still being reported is not reported again.
+void reportPaintError(HWND form, std::exception_ptr error);
+void showPaintErrors();
 
 // Keyboard handling shared by the forms and every control window. Each
 // returns true when the message was consumed.

@@ -18,6 +18,7 @@ namespace {
 constexpr wchar_t kPeerProperty[] = L"RsControlPeer";
 
 LRESULT CALLBACK subclassWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+  FloatingPointGuard fpu;  // the host's loop may call with exceptions unmasked
   auto* peer = reinterpret_cast<Win32ControlPeer*>(ref);
   if (msg == WM_NCDESTROY) {
     RemoveWindowSubclass(h, subclassWindowProc, 1);
@@ -61,6 +62,7 @@ void setControlPeer(HWND h, Win32ControlPeer* p) {
 }
 
 LRESULT CALLBACK paintedWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  FloatingPointGuard fpu;  // the host's loop may call with exceptions unmasked
   if (msg == WM_NCCREATE) {
     auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
     SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
@@ -101,6 +103,7 @@ void Win32ControlPeer::create() {
   const Rect& b = control_.bounds();
   RECT r{scale(b.left), scale(b.top), scale(b.right), scale(b.bottom)};
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
+  ThreadDpiScope systemAware;  // as its form's window: children share their top-level's awareness
   if (control_.visible()) style |= WS_VISIBLE;
   if (!control_.enabled()) style |= WS_DISABLED;
   hwnd_.reset(createWindow(parentHwnd(), style, r));
@@ -168,6 +171,7 @@ void Win32ControlPeer::applyAll() {
     case ControlKind::Memo: {
       auto& e = static_cast<Edit&>(control_);
       SendMessageW(hwnd(), EM_LIMITTEXT, WPARAM(e.maxLength()), 0);
+      SendMessageW(hwnd(), EM_SETREADONLY, e.readOnly() ? TRUE : FALSE, 0);
       break;
     }
     case ControlKind::CheckBox:
@@ -229,6 +233,15 @@ void Win32ControlPeer::changed(Aspect aspect) {
     case Aspect::Style: recreate(); break;
     case Aspect::Color:
     case Aspect::Repaint: InvalidateRect(hwnd(), nullptr, TRUE); break;
+    case Aspect::ItemIndex:
+      // Only the selection: rebuilding the list here would close it while
+      // the user picks (a pick comes back through CBN_SELCHANGE).
+      if (auto* c = dynamic_cast<ComboBox*>(&control_)) {
+        if (SendMessageW(hwnd(), CB_GETCURSEL, 0, 0) != c->itemIndex()) SendMessageW(hwnd(), CB_SETCURSEL, WPARAM(c->itemIndex()), 0);
+        break;
+      }
+      applyAll();
+      break;
     default: applyAll(); break;
   }
 }
@@ -325,7 +338,10 @@ bool Win32ControlPeer::commonInput(UINT msg, WPARAM wp, LPARAM lp, LRESULT& resu
       return true;
     case WM_CONTEXTMENU: {
       bool shown = false;
-      callSafely([&] { shown = form.contextMenuRequested(&control_, {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}); });
+      // Shift+F10 and the Menu key send (-1, -1): the menu goes by the control.
+      bool fromKeyboard = GET_X_LPARAM(lp) == -1 && GET_Y_LPARAM(lp) == -1;
+      Point at = fromKeyboard ? form.keyboardMenuPoint(&control_) : Point{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      callSafely([&] { shown = form.contextMenuRequested(&control_, at); });
       return shown;
     }
     case WM_SETCURSOR:
@@ -344,17 +360,29 @@ bool Win32ControlPeer::commonInput(UINT msg, WPARAM wp, LPARAM lp, LRESULT& resu
   }
 }
 
+void Win32ControlPeer::paintNow() {
+  PaintDc dc(hwnd());
+  RECT rc;
+  GetClientRect(hwnd(), &rc);
+  GdiCanvas canvas(dc.get(), {0, 0, rc.right, rc.bottom});
+  try {
+    control_.paint(canvas);
+    paintFailed_ = false;
+  } catch (...) {
+    // Reported once, after the paint; the next paint fails the same way
+    // until what it draws is mended.
+    if (!paintFailed_) reportPaintError(form_.hwnd(), std::current_exception());
+    paintFailed_ = true;
+  }
+}
+
 LRESULT Win32ControlPeer::subclassProc(UINT msg, WPARAM wp, LPARAM lp) {
   LRESULT result = 0;
   if (commonInput(msg, wp, lp, result)) return result;
   switch (msg) {
     case WM_PAINT:
       if (control_.paintsItself()) {
-        PaintDc dc(hwnd());
-        RECT rc;
-        GetClientRect(hwnd(), &rc);
-        GdiCanvas canvas(dc.get(), {0, 0, rc.right, rc.bottom});
-        callSafely([&] { control_.paint(canvas); });
+        paintNow();
         return 0;
       }
       break;
@@ -400,14 +428,9 @@ LRESULT Win32ControlPeer::paintedProc(UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PaintDc dc(hwnd());
-      RECT rc;
-      GetClientRect(hwnd(), &rc);
-      GdiCanvas canvas(dc.get(), {0, 0, rc.right, rc.bottom});
-      callSafely([&] { control_.paint(canvas); });
+    case WM_PAINT:
+      paintNow();
       return 0;
-    }
     case WM_LBUTTONDOWN: {
       bool hadFocus = hasFocus();
       SetCapture(hwnd());

@@ -57,6 +57,8 @@ class Win32ControlPeer : public ControlPeer {
   // when handled, with `result` set.
   bool commonInput(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
   Point toPoint(LPARAM lp) const;
+  // WM_PAINT of a control that draws itself.
+  void paintNow();
 
   Control& control_;
   Win32FormPeer& form_;
@@ -64,6 +66,7 @@ class Win32ControlPeer : public ControlPeer {
   bool painted_;
   bool trackingMouse_ = false;
   bool recreating_ = false;
+  bool paintFailed_ = false;
   std::string recreateText_;
 };
 

@@ -1,5 +1,6 @@
-// Fonts by description, created once and kept: "MS Sans Serif" where the
-// system has it, the system's dialog font otherwise.
+// Fonts by description, created once and kept: the face asked for where
+// the system has it ("Microsoft Sans Serif" for "MS Sans Serif" above
+// 96 dpi), the system's dialog font otherwise.
 #include <windows.h>
 
 #include <map>
@@ -47,6 +48,9 @@ HFONT cachedFont(const Font& f) {
   auto it = fonts.find(key);
   if (it != fonts.end()) return it->second.get();
   std::wstring face = wide(f.name);
+  // "MS Sans Serif" is a bitmap font made for 96 dpi: at 120 or 144 dpi
+  // its outline namesake scales where it cannot.
+  if (face == L"MS Sans Serif" && screenDpi() != 96 && fontInstalled(L"Microsoft Sans Serif")) face = L"Microsoft Sans Serif";
   if (face.empty() || !fontInstalled(face)) face = dialogFontFace();
   LOGFONTW lf{};
   lf.lfHeight = -MulDiv(f.pointSize, screenDpi(), 72);

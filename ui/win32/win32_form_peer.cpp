@@ -3,12 +3,16 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <string>
+
+#include "base/errors.h"
 #include "ui/win32/win32_common.h"
 #include "ui/win32/win32_control_peer.h"
 
 namespace rs::ui::win32 {
 
 LRESULT CALLBACK formWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  FloatingPointGuard fpu;  // the host's loop may call with exceptions unmasked
   if (msg == WM_NCCREATE) {
     auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
     SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
@@ -16,7 +20,10 @@ LRESULT CALLBACK formWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   auto* peer = reinterpret_cast<Win32FormPeer*>(GetWindowLongPtrW(h, GWLP_USERDATA));
   if (!peer || msg == WM_NCCREATE) return DefWindowProcW(h, msg, wp, lp);
   if (msg == WM_NCDESTROY) {
+    // Destroyed from outside (our own destruction detaches first): its
+    // owner went. A modal loop on it ends; the next showing builds it anew.
     SetWindowLongPtrW(h, GWLP_USERDATA, 0);
+    peer->windowDestroyed();
     return DefWindowProcW(h, msg, wp, lp);
   }
   return peer->handle(h, msg, wp, lp);
@@ -24,9 +31,31 @@ LRESULT CALLBACK formWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 Win32FormPeer::Win32FormPeer(Form& form) : form_(form) {
   DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  ThreadDpiScope systemAware;
+  // Owned by the hidden window until it shows (see show).
+  owner_ = ownerWindow();
   hwnd_.reset(CreateWindowExW(exStyle, kFormClass, wide(form.caption()).c_str(), style(), CW_USEDEFAULT, CW_USEDEFAULT,
-                              100, 100, ownerWindow(), nullptr, moduleInstance(), this));
+                              100, 100, owner_, nullptr, moduleInstance(), this));
+  if (!hwnd_) throw rs::Error("Cannot create the window '" + form.caption() + "' (error " + std::to_string(GetLastError()) + ")");
   place();
+}
+
+void Win32FormPeer::windowDestroyed() {
+  hwnd_.release();
+  tooltip_.release();  // owned by the form's window: gone with it
+}
+
+void Win32FormPeer::setOwner(HWND owner) {
+  if (owner == owner_) return;
+  owner_ = owner;
+  SetWindowLongPtrW(hwnd(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+}
+
+void Win32FormPeer::activateOwner() {
+  if (!hwnd_ || !IsWindowVisible(hwnd())) return;
+  if (GetActiveWindow() != hwnd() && GetForegroundWindow() != hwnd()) return;  // not ours to hand on
+  if (owner_ && !isOwnerWindow(owner_) && IsWindow(owner_) && IsWindowVisible(owner_) && IsWindowEnabled(owner_))
+    SetActiveWindow(owner_);
 }
 
 Win32FormPeer::~Win32FormPeer() {
@@ -49,8 +78,17 @@ void Win32FormPeer::place() {
   int w = r.right - r.left, h = r.bottom - r.top;
   int x, y;
   if (form_.position() == FormPosition::ScreenCenter) {
+    // Centred on the work area of the monitor that the owner is on (the
+    // host's), not the primary one.
     RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    HWND by = owner_ && !isOwnerWindow(owner_) ? owner_ : GetActiveWindow();
+    HMONITOR monitor = by ? MonitorFromWindow(by, MONITOR_DEFAULTTONEAREST) : MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    if (monitor && GetMonitorInfoW(monitor, &mi))
+      work = mi.rcWork;
+    else
+      SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     x = work.left + (work.right - work.left - w) / 2;
     y = work.top + (work.bottom - work.top - h) / 2;
   } else {
@@ -71,18 +109,27 @@ void Win32FormPeer::changed(FormAspect aspect) {
 
 std::unique_ptr<ControlPeer> Win32FormPeer::createPeer(Control& control) { return makeControlPeer(control, *this); }
 
-void Win32FormPeer::show() {
-  HWND active = GetActiveWindow();
-  previousActive_ = active != hwnd() ? active : nullptr;
+void Win32FormPeer::show(Form* ownerForm) {
+  if (!hwnd_) return;
+  // In the host's owner group: it stays above the host, minimises and
+  // comes back with it, and Alt+Tab brings the group.
+  setOwner(chooseOwner(form_, ownerForm));
   place();
   ShowWindow(hwnd(), SW_SHOW);
   SetForegroundWindow(hwnd());
+  SetActiveWindow(hwnd());
 }
 
-void Win32FormPeer::hide() {
+void Win32FormPeer::hide() noexcept {
+  if (!hwnd_) return;
+  activateOwner();  // before it disappears, or the system picks another application
   ShowWindow(hwnd(), SW_HIDE);
-  if (previousActive_ && IsWindow(previousActive_) && IsWindowVisible(previousActive_)) SetActiveWindow(previousActive_);
-  previousActive_ = nullptr;
+  // A hidden form must not go when its last owner is destroyed. (Runs while
+  // a modal showing unwinds: nothing may escape.)
+  try {
+    setOwner(ownerWindow());
+  } catch (...) {
+  }
 }
 
 void Win32FormPeer::focusForm() {
@@ -145,6 +192,9 @@ LRESULT Win32FormPeer::handle(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case kRefocusMessage:
       if (IsWindow(reinterpret_cast<HWND>(lp))) SetFocus(reinterpret_cast<HWND>(lp));
       return 0;
+    case kShowPaintErrorMessage:
+      showPaintErrors();
+      return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       if (onKeyDown(form_, nullptr, wp)) return 0;
@@ -156,8 +206,11 @@ LRESULT Win32FormPeer::handle(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (onSysChar(form_, wp)) return 0;
       break;
     case WM_CONTEXTMENU: {
-      Point at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
       Win32ControlPeer* from = controlPeerOf(reinterpret_cast<HWND>(wp));
+      // Shift+F10 and the Menu key send (-1, -1): the menu goes by the control.
+      bool fromKeyboard = GET_X_LPARAM(lp) == -1 && GET_Y_LPARAM(lp) == -1;
+      Point at = fromKeyboard ? form_.keyboardMenuPoint(from ? &from->control() : form_.activeControl())
+                              : Point{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
       bool shown = false;
       callSafely([&] { shown = form_.contextMenuRequested(from ? &from->control() : nullptr, at); });
       if (shown) return 0;

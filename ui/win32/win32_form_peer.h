@@ -16,8 +16,9 @@ class Win32FormPeer : public FormPeer {
   ~Win32FormPeer() override;
   void changed(FormAspect aspect) override;
   std::unique_ptr<ControlPeer> createPeer(Control& control) override;
-  void show() override;
-  void hide() override;
+  void show(Form* ownerForm) override;
+  void hide() noexcept override;
+  bool windowAlive() const override { return bool(hwnd_); }
   void focusForm() override;
   void refocus(Control& control) override;
   Point clientOrigin() const override;
@@ -25,17 +26,23 @@ class Win32FormPeer : public FormPeer {
   Form& form() const { return form_; }
   HWND hwnd() const { return hwnd_.get(); }
   LRESULT handle(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+  // The window was destroyed from outside (with its owner).
+  void windowDestroyed();
+  // Hands the activation to the owner, if the form has it and the owner can
+  // take it.
+  void activateOwner();
   // Registers or removes the tooltip of a control's window.
   void setTooltip(HWND control, const std::string& hint, bool show);
 
  private:
   DWORD style() const;
   void place();
+  void setOwner(HWND owner);
 
   Form& form_;
   UniqueWindow hwnd_;
   UniqueWindow tooltip_;
-  HWND previousActive_ = nullptr;
+  HWND owner_ = nullptr;
   bool focusingForm_ = false;
 };
 

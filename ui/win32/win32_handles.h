@@ -26,6 +26,8 @@ class UniqueWindow {
     if (h_ && IsWindow(h_)) DestroyWindow(h_);
     h_ = h;
   }
+  // Forgets a window that was destroyed from outside.
+  void release() { h_ = nullptr; }
 
  private:
   HWND h_ = nullptr;

@@ -1,32 +1,24 @@
 // Keyboard messages to the portable dispatch. A key consumed on its way
 // down also swallows the character that TranslateMessage made from it, as
-// the toolkit does (Tab, shortcuts).
+// the toolkit does (Tab, shortcuts): Form::dispatchKeyDown takes it out of
+// the queue before the key's handlers run (Backend::holdPendingChars) and
+// puts it back only when the key was not consumed.
 #include "ui/form.h"
 #include "ui/win32/win32_common.h"
 #include "ui/win32/win32_control_peer.h"
 
 namespace rs::ui::win32 {
 
-namespace {
-bool gSwallowChar = false;
-}
-
 bool onKeyDown(Form& form, Control* target, WPARAM key) {
-  gSwallowChar = false;
   bool consumed = true;  // a failing handler ends the key
   callSafely([&] {
     KeyCode k = KeyCode(key);
     consumed = form.dispatchKeyDown(target, k, currentShift());
   });
-  gSwallowChar = consumed;
   return consumed;
 }
 
 bool onChar(Form& form, Control* target, WPARAM& ch) {
-  if (gSwallowChar) {
-    gSwallowChar = false;
-    return true;
-  }
   if (ch >= 0xD800 && ch <= 0xDFFF) return false;  // surrogate halves go to the control as they are
   bool consumed = true;
   char32_t c = char32_t(ch);
@@ -36,10 +28,6 @@ bool onChar(Form& form, Control* target, WPARAM& ch) {
 }
 
 bool onSysChar(Form& form, WPARAM ch) {
-  if (gSwallowChar) {
-    gSwallowChar = false;
-    return true;
-  }
   bool found = true;
   callSafely([&] { found = form.dispatchAccelerator(char32_t(ch)); });
   return found;
