@@ -20,6 +20,7 @@ packages=(
   qemu-user
   wine64 xvfb xdotool x11-utils imagemagick
   poppler-utils
+  cups-daemon cups-client printer-driver-cups-pdf fonts-liberation
   tcl dpkg-dev
   libstb-dev locales
 )

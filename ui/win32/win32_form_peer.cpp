@@ -75,7 +75,7 @@ void Win32FormPeer::show() {
   HWND active = GetActiveWindow();
   previousActive_ = active != hwnd() ? active : nullptr;
   place();
-  ShowWindow(hwnd(), SW_SHOW);
+  ShowWindow(hwnd(), form_.startMaximized() ? SW_SHOWMAXIMIZED : SW_SHOW);
   SetForegroundWindow(hwnd());
 }
 
@@ -134,6 +134,10 @@ LRESULT Win32FormPeer::handle(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE:
       callSafely([&] { form_.closeRequested(); });
       return 0;
+    case WM_SIZE:
+      if (wp != SIZE_MINIMIZED)
+        callSafely([&] { form_.clientResized(unscale(LOWORD(lp)), unscale(HIWORD(lp))); });
+      break;
     case WM_SETFOCUS:
       if (focusingForm_) {
         callSafely([&] { form_.focusArrived(nullptr); });
