@@ -209,14 +209,15 @@ TEST_F(Preview7Test, EachZoomEntrySetsItsZoomAndReturnsToThePageBox) {
   const Expected expected[] = {{Z::PageWidth, 0}, {Z::WholePage, 0}, {Z::Percentage, 100}, {Z::Percentage, 10},
                                {Z::Percentage, 25}, {Z::Percentage, 50}, {Z::Percentage, 75}, {Z::Percentage, 100},
                                {Z::Percentage, 150}};
-  std::vector<double> scales;
-  for (int i = 0; i < 9; ++i) {
+  std::vector<double> scales(9);
+  // The list opens on its first entry: it is chosen last, after the others.
+  for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 0}) {
     pressKey(*preview, 'Z', ui::Shift::Ctrl);
     pick(*preview->AdrockComboBox1, i);
     EXPECT_EQ(viewer().zoomSetting(), expected[i].setting) << kZoomEntries[i];
     if (expected[i].setting == Z::Percentage) EXPECT_EQ(viewer().zoomPercentage(), expected[i].percent);
     EXPECT_EQ(preview->activeControl(), preview->NumEdit1) << kZoomEntries[i];
-    scales.push_back(viewer().scale());
+    scales[static_cast<size_t>(i)] = viewer().scale();
   }
   EXPECT_DOUBLE_EQ(scales[2], scales[7]) << "\"Tamanho Normal\" and \"100%\" are the same zoom";
   EXPECT_DOUBLE_EQ(scales[2], 96 / 25.4);
