@@ -40,10 +40,12 @@ else()
   if(NOT EXISTS ${RS_HPDF_DIR}/src/hpdf_doc.c)
     message(FATAL_ERROR "third_party/libharu is missing: run scripts/install-deps.sh")
   endif()
-  set(RS_HPDF_ZLIB "")
+  # No normal variable of this name: it would hide the cache entry that
+  # find_file makes, and libharu would be built without compression.
+  unset(RS_HPDF_ZLIB)
   if(RS_WINDOWS)
-    # The static archive by name: find_library would prefer libz.dll.a.
-    find_file(RS_HPDF_ZLIB libz.a PATH_SUFFIXES lib REQUIRED)
+    # The static archive by its file name (libz.dll.a would need zlib1.dll).
+    find_library(RS_HPDF_ZLIB NAMES libz.a REQUIRED)
   endif()
   set(RS_HPDF_GENERATED ${CMAKE_BINARY_DIR}/third_party/libharu/include)
   set(LIBHPDF_STDC_HEADERS 1)

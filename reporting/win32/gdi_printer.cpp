@@ -1,7 +1,9 @@
 #include "reporting/win32/gdi_printer.h"
 
+#include <cderr.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
