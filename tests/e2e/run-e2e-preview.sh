@@ -89,6 +89,11 @@ mkdir -p "$pdf_out"
 stamp="$work/print-stamp"
 touch "$stamp"
 
+# Arial is not installed under wine: its metric twin Liberation Sans
+# (fonts-liberation) stands in, as Arial itself would on Windows.
+timeout 60 "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans' /f >/dev/null 2>&1 ||
+  fail "wine reg failed"
+
 # ---- run the report window
 render="$work/render"
 mkdir -p "$render"
@@ -184,10 +189,11 @@ keys Return
 printed=""
 for _ in $(seq 1 300); do
   printed=$(find "$pdf_out" -name '*.pdf' -newer "$stamp" 2>/dev/null | head -1)
-  [ -n "$printed" ] && [ -s "$printed" ] && sleep 1 && break
+  # complete once it reads as a PDF
+  [ -n "$printed" ] && pdfinfo "$printed" >/dev/null 2>&1 && break
   sleep 0.2
 done
-[ -n "$printed" ] || fail "no PDF from the PDF printer in $pdf_out ($(tail -5 "$cups/log/error_log" 2>/dev/null))"
+[ -n "$printed" ] && pdfinfo "$printed" >/dev/null 2>&1 || fail "no PDF from the PDF printer in $pdf_out ($(tail -5 "$cups/log/error_log" 2>/dev/null))"
 cp "$printed" "$art/printed.pdf"
 printed_pages=$(pdfinfo "$printed" | awk '/^Pages:/ {print $2}')
 [ "$printed_pages" = "$pages" ] || fail "the printer got $printed_pages pages, the report has $pages"
@@ -199,8 +205,10 @@ for text in "Linha de Produção:" "Data Produção:" "Inspetor da Rastreabilida
   "Descrição" "Conservação" "Entradas" "Procedência"; do
   grep -q "$text" "$work/printed.txt" || fail "the printed PDF lacks '$text'"
 done
-first_title=$(grep -m1 -E 'Desossa|Miúdos' "$work/cli.txt" | xargs)
-[ -z "$first_title" ] || grep -qF "$first_title" <(xargs -L1 <"$work/printed.txt") || fail "the printed PDF lacks '$first_title'"
+# The report's title, as the tool's PDF reads, blanks squeezed.
+first_title=$(grep -m1 -E 'Desossa|Miúdos' "$work/cli.txt" | tr -s ' ' | sed 's/^ //; s/ $//')
+[ -n "$first_title" ] || fail "no title in the tool's PDF"
+tr -s ' ' <"$work/printed.txt" | grep -qF "$first_title" || fail "the printed PDF lacks '$first_title'"
 
 # Esc closes the preview; the run ends.
 keys Escape
