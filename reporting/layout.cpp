@@ -140,6 +140,9 @@ struct OpenGroup {
   bool reprint;
 };
 
+// Thrown at a page break once the last page asked for is complete.
+struct StopLayout {};
+
 class Engine {
  public:
   Engine(const Report& report, PageSink& sink, const LayoutOptions& options)
@@ -161,9 +164,13 @@ class Engine {
     }
     SectionRun run{main_.get(), std::vector<double>(main_->sums.size())};
     mainRun_ = &run;
-    startPage();
-    runSection(*main_, run, report_.page.marginLeft);
-    finishPage();
+    try {
+      startPage();
+      runSection(*main_, run, report_.page.marginLeft);
+      finishPage();
+    } catch (const StopLayout&) {
+      return 0;
+    }
     return pageNumber_;
   }
 
@@ -197,6 +204,7 @@ class Engine {
 
   void newPage() {
     finishPage();
+    if (options_.stopAfterLastPage && pageNumber_ >= options_.lastPage) throw StopLayout{};
     startPage();
   }
 

@@ -38,6 +38,11 @@ struct LayoutOptions {
   // Image ids number the pictures met on the drawn pages.
   int firstPage = 1;
   int lastPage = std::numeric_limits<int>::max();
+  // Stop once lastPage is complete instead of paginating to the end; the
+  // page count is then not known and layoutReport returns 0. A viewer that
+  // knows the count already draws page n at the cost of n pages, not of
+  // the whole report.
+  bool stopAfterLastPage = false;
 };
 
 // Runs the report's beforeLayout handler, then lays the report out and hands

@@ -148,6 +148,8 @@ PdfWriter::PdfWriter(const PdfOptions& options) : impl_(std::make_unique<Impl>()
   if (!impl_->doc) throw Error("The PDF document could not be created");
   HPDF_SetCompressionMode(impl_->doc, options.compress ? HPDF_COMP_ALL : HPDF_COMP_NONE);
   if (!options.title.empty()) HPDF_SetInfoAttr(impl_->doc, HPDF_INFO_TITLE, utf8ToAnsi(options.title, 1252).c_str());
+  if (!options.producer.empty())
+    HPDF_SetInfoAttr(impl_->doc, HPDF_INFO_PRODUCER, utf8ToAnsi(options.producer, 1252).c_str());
   if (!options.creator.empty())
     HPDF_SetInfoAttr(impl_->doc, HPDF_INFO_CREATOR, utf8ToAnsi(options.creator, 1252).c_str());
   const DateParts d = options.creationDate.parts();

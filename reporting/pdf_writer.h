@@ -24,6 +24,10 @@ namespace rs::reporting {
 struct PdfOptions {
   std::string title = "Report";  // the document's title in its properties
   std::string creator;           // the application, in the document's properties
+  // The producer, written instead of libharu's version text, so that every
+  // build (Debian's libharu, the one compiled for Windows) writes the same
+  // bytes for the same pages.
+  std::string producer = "Haru Free PDF Library";
   TDateTime creationDate;        // written as the creation date (local time, no zone)
   bool compress = true;          // Flate-compressed page contents and images
 };

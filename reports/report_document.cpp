@@ -271,4 +271,12 @@ std::unique_ptr<Report> buildRelatorioDocument(const ReportState& state, const d
   return r;
 }
 
+reporting::PdfOptions relatorioPdfOptions(TDateTime creationDate) {
+  reporting::PdfOptions options;
+  options.title = "Rastreabilidade Sintese da Desossa";
+  options.creator = "rastreabilidade";
+  options.creationDate = creationDate;
+  return options;
+}
+
 }  // namespace rs::reports

@@ -11,6 +11,7 @@
 #include "base/bitmap.h"
 #include "db/row_set.h"
 #include "reporting/document.h"
+#include "reporting/pdf_writer.h"
 #include "reports/report_state.h"
 
 namespace rs::reports {
@@ -31,6 +32,10 @@ struct LogoCache {
 // must the row sets.
 std::unique_ptr<reporting::Report> buildRelatorioDocument(const ReportState& state, const db::RowSet& cds_Relatorio,
                                                           const db::RowSet& cds_RelEntradas, LogoCache& logo);
+
+// The properties of the report's PDF, whether the command-line tool writes
+// it or the user prints it to a file: the same report gives the same bytes.
+reporting::PdfOptions relatorioPdfOptions(TDateTime creationDate);
 
 // The before-layout step: sets the five filter lines from `state` and
 // loads the logo into ppImage1 once per owner.

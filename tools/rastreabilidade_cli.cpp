@@ -214,11 +214,7 @@ int run(const CommandLine& cl) {
     rs::reports::LogoCache logo;
     logo.GetLogotipo = [&connection] { return rs::session::GetLogotipo(connection); };
     auto report = rs::reports::buildRelatorioDocument(state, data.cds_Relatorio, data.cds_RelEntradas, logo);
-    rs::reporting::PdfOptions options;
-    options.title = "Rastreabilidade Sintese da Desossa";
-    options.creator = "rastreabilidade";
-    options.creationDate = rs::session::GetDataHoraServidor(connection);
-    rs::reporting::PdfWriter writer(options);
+    rs::reporting::PdfWriter writer(rs::reports::relatorioPdfOptions(rs::session::GetDataHoraServidor(connection)));
     ProgressSink sink(writer);
     rs::reporting::LayoutOptions layout;
     layout.format = rs::moduleFormatSettings();

@@ -46,6 +46,13 @@ void Form::setClientSize(int width, int height) {
   realign(nullptr);
 }
 
+void Form::clientResized(int width, int height) {
+  if (width == clientWidth_ && height == clientHeight_) return;
+  clientWidth_ = width;
+  clientHeight_ = height;
+  realign(nullptr);
+}
+
 void Form::setColor(Color c) {
   color_ = c;
   if (peer_) peer_->changed(FormAspect::Color);

@@ -83,6 +83,13 @@ class Form : public Component {
   // Left and top on the screen for FormPosition::Designed (96 dpi pixels).
   Point designedPosition() const { return designedPosition_; }
   void setDesignedPosition(Point p) { designedPosition_ = p; }
+  // Opens maximised (restored, it has its client size and position).
+  bool startMaximized() const { return startMaximized_; }
+  void setStartMaximized(bool m) { startMaximized_ = m; }
+  // The native window was resized by the user or the system (maximised,
+  // restored): the client size follows and the aligned controls are
+  // placed again, without resizing the native window.
+  void clientResized(int width, int height);
   // The form's own menu: right click shows it, its shortcuts work whichever
   // control has the focus.
   PopupMenu* popupMenu() const { return popupMenu_; }
@@ -190,6 +197,7 @@ class Form : public Component {
   FormPosition position_ = FormPosition::Designed;
   Point designedPosition_{100, 100};
   BorderIcons borderIcons_;
+  bool startMaximized_ = false;
   PopupMenu* popupMenu_ = nullptr;
 
   std::vector<std::unique_ptr<Control>> controls_;

@@ -23,6 +23,8 @@ class GdiCanvas : public Canvas {
   void textOut(int x, int y, std::string_view utf8, Color c, const Rect& clip) override;
   void textRect(const Rect& r, std::string_view utf8, Color c, Alignment align, bool vcenter, bool prefix) override;
   void checkBox(const Rect& r, bool checked) override;
+  // The device context, for renderers that draw with GDI directly.
+  HDC dc() const { return dc_; }
 
  private:
   HDC dc_;

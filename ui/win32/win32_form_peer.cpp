@@ -115,7 +115,7 @@ void Win32FormPeer::show(Form* ownerForm) {
   // comes back with it, and Alt+Tab brings the group.
   setOwner(chooseOwner(form_, ownerForm));
   place();
-  ShowWindow(hwnd(), SW_SHOW);
+  ShowWindow(hwnd(), form_.startMaximized() ? SW_SHOWMAXIMIZED : SW_SHOW);
   SetForegroundWindow(hwnd());
   SetActiveWindow(hwnd());
 }
@@ -181,6 +181,10 @@ LRESULT Win32FormPeer::handle(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE:
       callSafely([&] { form_.closeRequested(); });
       return 0;
+    case WM_SIZE:
+      if (wp != SIZE_MINIMIZED)
+        callSafely([&] { form_.clientResized(unscale(LOWORD(lp)), unscale(HIWORD(lp))); });
+      break;
     case WM_SETFOCUS:
       if (focusingForm_) {
         callSafely([&] { form_.focusArrived(nullptr); });

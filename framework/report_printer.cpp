@@ -1,0 +1,59 @@
+#include "framework/report_printer.h"
+
+#include "framework/print_progress.h"
+#include "ui/application.h"
+
+namespace rs::framework {
+
+namespace {
+
+// Counts a layout's pages without keeping any.
+class NoPages : public reporting::PageSink {
+ public:
+  void addPage(const reporting::Page&, const reporting::ImageStore&) override {}
+};
+
+}  // namespace
+
+PrintDialogRunner& printDialogRunner() {
+  static PrintDialogRunner runner = showSystemPrintDialog;
+  return runner;
+}
+
+bool printReport(ReportPrintJob& job) {
+  const auto layoutRange = reporting::layoutRangeOf(job.report, job.layout);
+  if (job.pageCount <= 0) {
+    NoPages none;
+    job.pageCount = layoutRange(none, 1, 0, true);
+  }
+  reporting::PrintSettings settings;
+  std::unique_ptr<reporting::PrinterDevice> device;
+  if (!printDialogRunner()(job.pageCount, settings, device)) return false;
+
+  if (settings.toFile) {
+    ui::WaitCursor wait;
+    reporting::FileOutput output{job.report, job.layout, job.pdf};
+    reporting::printToFile(output, settings);
+    return true;
+  }
+  if (!device) return false;
+
+  auto progress = ui::createForm<TCF_PrintProgress>();
+  progress->show();
+  struct Hide {
+    TCF_PrintProgress& form;
+    ~Hide() {
+      form.OnCloseQuery = nullptr;
+      form.hide();
+    }
+  } hide{*progress};
+  ui::application().processMessages();
+  return reporting::printPages(layoutRange, job.pageCount, *device, settings, job.documentName,
+                               [&](int sheet, int sheets, int page) {
+                                 progress->SetProgress(sheet, sheets, page);
+                                 ui::application().processMessages();
+                                 return !progress->cancelled();
+                               });
+}
+
+}  // namespace rs::framework
