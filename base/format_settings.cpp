@@ -10,6 +10,8 @@
 
 #include "base/clock.h"
 #include "base/errors.h"
+#include "base/locale_date_format.h"
+#include "base/text_encoding.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -74,7 +76,7 @@ char32_t localeChar(const char* s) {
 
 class LocaleHandle {
  public:
-  explicit LocaleHandle(const char* name) : loc_(newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(0))) {}
+  LocaleHandle(int mask, const char* name) : loc_(newlocale(mask, name, static_cast<locale_t>(0))) {}
   ~LocaleHandle() {
     if (loc_ != static_cast<locale_t>(0)) freelocale(loc_);
   }
@@ -87,13 +89,19 @@ class LocaleHandle {
   locale_t loc_;
 };
 
-// The locale name that governs LC_NUMERIC by POSIX rules.
-std::string numericLocaleName() {
-  for (const char* var : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+// The locale name that governs a category by POSIX rules: LC_ALL, then the
+// category's own variable, then LANG; empty for none.
+std::string localeNameFor(const char* categoryVariable) {
+  for (const char* var : {"LC_ALL", categoryVariable, "LANG"}) {
     const char* v = std::getenv(var);
     if (v != nullptr && *v != '\0') return v;
   }
   return {};
+}
+
+// "C" and "POSIX" are no regional setting: the defaults stay.
+bool isCLocale(const std::string& name) {
+  return name.empty() || name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0;
 }
 
 #endif
@@ -103,30 +111,45 @@ std::string numericLocaleName() {
 FormatSettings readSystemFormatSettings() {
   FormatSettings fs;
   std::optional<char> decimal, thousands;
+  std::optional<ShortDateFormat> shortDateFormat;
 #ifdef _WIN32
   decimal = plainSeparator(localeChar(LOCALE_SDECIMAL));
   thousands = thousandsSeparator(localeChar(LOCALE_STHOUSAND));
   if (auto d = plainSeparator(localeChar(LOCALE_SDATE))) fs.dateSeparator = *d;
   if (auto t = plainSeparator(localeChar(LOCALE_STIME))) fs.timeSeparator = *t;
+  wchar_t picture[80] = {};
+  if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SSHORTDATE, picture, 80) > 1) {
+    shortDateFormat = shortDateFromWindows(wideToUtf8(picture));
+  }
 #else
-  const std::string name = numericLocaleName();
-  const bool cLocale = name.empty() || name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0;
-  if (!cLocale) {
-    LocaleHandle loc(name.c_str());
+  if (const std::string name = localeNameFor("LC_NUMERIC"); !isCLocale(name)) {
+    LocaleHandle loc(LC_NUMERIC_MASK, name.c_str());
     if (loc) {
       decimal = plainSeparator(localeChar(nl_langinfo_l(RADIXCHAR, loc.get())));
       thousands = thousandsSeparator(localeChar(nl_langinfo_l(THOUSEP, loc.get())));
     }
   }
+  if (const std::string name = localeNameFor("LC_TIME"); !isCLocale(name)) {
+    LocaleHandle loc(LC_TIME_MASK, name.c_str());
+    if (loc) shortDateFormat = shortDateFromPosix(nl_langinfo_l(D_FMT, loc.get()));
+  }
 #endif
+  if (shortDateFormat) {
+    fs.shortDateFormat = shortDateFormat->format;
+    fs.dateSeparator = shortDateFormat->separator;
+  }
   if (decimal) fs.decimalSeparator = *decimal;
   if (thousands) fs.thousandSeparator = *thousands;
   if (fs.thousandSeparator == fs.decimalSeparator) fs.thousandSeparator = fs.decimalSeparator == '.' ? ',' : '.';
-  fs.shortDateFormat = "dd/mm/yyyy";
   return fs;
 }
 
 FormatSettings& moduleFormatSettings() {
+  static FormatSettings settings;
+  return settings;
+}
+
+FormatSettings& userFormatSettings() {
   static FormatSettings settings;
   return settings;
 }

@@ -20,23 +20,30 @@ struct FormatSettings {
 };
 
 // Reads the user's regional settings from the system (GetLocaleInfoEx on
-// Windows; on other systems the C library's locale database for the locale
-// named by LC_ALL / LC_NUMERIC / LANG, queried without changing the process
-// locale). Falls back to the defaults above for anything it cannot read.
+// Windows; on other systems the C library's locale database for the locales
+// named by LC_ALL / LC_NUMERIC / LC_TIME / LANG, queried without changing the
+// process locale). Falls back to the defaults above for anything it cannot
+// read.
 // Details: the separators are single ASCII characters; a no-break space
 // (U+00A0, U+202F, U+2009) as thousands separator becomes ' ' and U+2019
 // (Swiss) becomes '\'', anything else that is not one ASCII character keeps
-// the default. The "C"/"POSIX" locale counts as
-// no regional setting (defaults kept). The thousands separator never equals
-// the decimal separator (',' or '.' is taken instead). On non-Windows
-// systems the date and time separators stay '/' and ':'. shortDateFormat is
-// always "dd/mm/yyyy".
+// the default. The "C"/"POSIX" locale counts as no regional setting
+// (defaults kept). The thousands separator never equals the decimal
+// separator (',' or '.' is taken instead). shortDateFormat and
+// dateSeparator are the locale's short date (LOCALE_SSHORTDATE, or D_FMT of
+// the LC_TIME locale; see locale_date_format.h), so en_US gives
+// "mm/dd/yyyy"; on non-Windows systems the time separator stays ':'.
 FormatSettings readSystemFormatSettings();
 
 // The settings the module uses: a function-local static holding the
-// defaults above until the module's load sequence assigns
-// readSystemFormatSettings() to it.
+// defaults above until the module's load sequence assigns the user's
+// settings to it, with the module's own short date format "dd/mm/yyyy".
 FormatSettings& moduleFormatSettings();
+
+// The user's settings as read at load, short date format included: what
+// the report engine formats dates without a display format with (the
+// date of "Emissão:", DATA_ABATE of the entries list).
+FormatSettings& userFormatSettings();
 
 // "dd/mm/yyyy"-style formatting with the separators of `fs`. Letters other
 // than d, m, y, h, n, s and separators are copied as they are.

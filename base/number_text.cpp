@@ -16,18 +16,8 @@ namespace {
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Delphi's Val for integers of `bits` bits: leading blanks, an optional sign,
-// then decimal digits or $/0x/0X and hexadecimal digits, to the end of the
-// text. Decimal numbers must fit the signed range. Hexadecimal digits give
-// the bit pattern (up to 2^bits - 1, so "$FFFFFFFF" is -1 in 32 bits), then
-// the sign applies.
+// Leading blanks, an optional sign, then decimal digits to the end of the
+// text, within the signed range of Int.
 template <typename Int>
 std::optional<Int> parseInteger(std::string_view text) {
   using U = std::make_unsigned_t<Int>;
@@ -39,33 +29,16 @@ std::optional<Int> parseInteger(std::string_view text) {
     negative = text[i] == '-';
     ++i;
   }
-  bool hex = false;
-  if (i < n && text[i] == '$') {
-    hex = true;
-    ++i;
-  } else if (i + 1 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-    hex = true;
-    i += 2;
-  }
   if (i >= n) return std::nullopt;
 
+  // At most |min| = max + 1 when negative, max otherwise.
+  const U limit = static_cast<U>(std::numeric_limits<Int>::max()) + (negative ? 1u : 0u);
   U magnitude = 0;
-  if (hex) {
-    for (; i < n; ++i) {
-      const int d = hexValue(text[i]);
-      if (d < 0) return std::nullopt;
-      if (magnitude > (std::numeric_limits<U>::max() >> 4)) return std::nullopt;
-      magnitude = static_cast<U>((magnitude << 4) | static_cast<U>(d));
-    }
-  } else {
-    // At most |min| = max + 1 when negative, max otherwise.
-    const U limit = static_cast<U>(std::numeric_limits<Int>::max()) + (negative ? 1u : 0u);
-    for (; i < n; ++i) {
-      if (!isDigit(text[i])) return std::nullopt;
-      const U d = static_cast<U>(text[i] - '0');
-      if (magnitude > (limit - d) / 10) return std::nullopt;
-      magnitude = static_cast<U>(magnitude * 10 + d);
-    }
+  for (; i < n; ++i) {
+    if (!isDigit(text[i])) return std::nullopt;
+    const U d = static_cast<U>(text[i] - '0');
+    if (magnitude > (limit - d) / 10) return std::nullopt;
+    magnitude = static_cast<U>(magnitude * 10 + d);
   }
   if (negative) magnitude = static_cast<U>(U{0} - magnitude);
   // Two's complement conversion (well defined since C++20).

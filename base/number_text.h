@@ -9,15 +9,13 @@
 
 namespace rs {
 
-// Whole-number conversion as the ERP's platform does it: leading blanks and a
-// sign are accepted, then decimal digits (or $/0x hexadecimal) to the end of
-// the text; anything else, an empty text or an overflow of 32 bits fails with
-// ConversionError "'<text>' is not a valid integer value".
-// Details (as Delphi's Val): blanks are the characters up to ' ' and only
-// lead; trailing blanks fail. The sign may precede a hexadecimal number too
-// ("-$10" is -16). Hexadecimal digits give the bit pattern, so "$FFFFFFFF" is
-// -1 and more than 32 (64) significant bits fail; decimal numbers must lie in
-// the signed range.
+// Whole-number conversion: leading blanks, an optional sign, then decimal
+// digits to the end of the text; anything else, an empty text or a number
+// outside the signed 32-bit (64-bit) range fails with ConversionError
+// "'<text>' is not a valid integer value".
+// Details: blanks are the characters up to ' ' and only lead; trailing
+// blanks fail. Hexadecimal ("$10", "0x10") is not a number here: a typed
+// production order "0x10" must not silently become order 16.
 int32_t strToInt(std::string_view text);
 std::optional<int32_t> tryStrToInt(std::string_view text);
 std::optional<int64_t> tryStrToInt64(std::string_view text);

@@ -232,20 +232,22 @@ CorrelationTables::~CorrelationTables() {
 // Module-wide instance
 
 namespace {
-// Constant-initialised, so it exists before any load code runs and needs no
-// dynamic initialisation order. If the unload sequence never ran, its
-// destructor still frees the tables at static destruction.
-constinit std::unique_ptr<CorrelationTables> gTables;
+// A plain pointer, not an owner with a destructor: the C++ runtime would
+// destroy such an owner at exit in an order of its own, possibly before
+// the module's unload sequence releases the tables (which then frees them
+// twice). Only build and release touch it; a process that ends without
+// the unload sequence leaves the tables to the system.
+constinit CorrelationTables* gTables = nullptr;
 }  // namespace
 
 void buildCorrelationTables() {
   if (gTables) return;
-  gTables = std::make_unique<CorrelationTables>();
+  gTables = new CorrelationTables();
 }
 
-void releaseCorrelationTables() noexcept { gTables.reset(); }
+void releaseCorrelationTables() noexcept { delete std::exchange(gTables, nullptr); }
 
-const CorrelationTables* correlationTables() noexcept { return gTables.get(); }
+const CorrelationTables* correlationTables() noexcept { return gTables; }
 
 const CorrelationTable* correlationTable(CorrelationTableId id) noexcept {
   const auto index = static_cast<std::size_t>(id);

@@ -1,27 +1,28 @@
 #include "lookup/lookup_dialogs.h"
 
+#include <utility>
+
 #include "ui/form.h"
 
 namespace rs::lookup {
 
-std::unique_ptr<TF_PesquisaGlobal7> F_PesquisaGlobal7;
-std::unique_ptr<TF_PesquisaGlobal7Report> F_PesquisaGlobal7Report;
+TF_PesquisaGlobal7* F_PesquisaGlobal7 = nullptr;
+TF_PesquisaGlobal7Report* F_PesquisaGlobal7Report = nullptr;
 
 void createDialogs(db::Connection& connection) {
-  if (!F_PesquisaGlobal7) F_PesquisaGlobal7 = ui::createForm<TF_PesquisaGlobal7>(connection);
-  if (!F_PesquisaGlobal7Report) F_PesquisaGlobal7Report = ui::createForm<TF_PesquisaGlobal7Report>(connection);
+  if (!F_PesquisaGlobal7) F_PesquisaGlobal7 = ui::createForm<TF_PesquisaGlobal7>(connection).release();
+  if (!F_PesquisaGlobal7Report)
+    F_PesquisaGlobal7Report = ui::createForm<TF_PesquisaGlobal7Report>(connection).release();
 }
 
 void releaseDialogs() {
-  std::unique_ptr<TF_PesquisaGlobal7> single = std::move(F_PesquisaGlobal7);
-  single.reset();
-  std::unique_ptr<TF_PesquisaGlobal7Report> multi = std::move(F_PesquisaGlobal7Report);
-  multi.reset();
+  delete std::exchange(F_PesquisaGlobal7, nullptr);
+  delete std::exchange(F_PesquisaGlobal7Report, nullptr);
 }
 
 void abandonDialogs() {
-  (void)F_PesquisaGlobal7.release();
-  (void)F_PesquisaGlobal7Report.release();
+  F_PesquisaGlobal7 = nullptr;
+  F_PesquisaGlobal7Report = nullptr;
 }
 
 }  // namespace rs::lookup

@@ -3,6 +3,7 @@
 // Windows then signals the failure to the host as a structured exception,
 // raised after every C++ object of the call has been destroyed.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -95,12 +96,24 @@ void onLoad() noexcept {
   }
 }
 
-void onUnload() noexcept {
+void onUnload(rs::module::UnloadReason reason) noexcept {
   try {
-    rs::module::unloadModule();
+    rs::module::unloadModule(reason);
   } catch (...) {
   }
 }
+
+#ifndef _WIN32
+// Whether exit() has begun. An ELF library's unload handler runs in two
+// situations that need opposite answers: on dlclose() before the C++
+// runtime destroys the library's statics, and at exit() after it has
+// destroyed them (the handlers registered with atexit run before the
+// libraries' unload handlers). The load handler registers markExiting with
+// atexit, which in a shared library is tied to that library: it runs
+// during exit() before the unload handler, and on dlclose() only after it.
+constinit bool processExiting = false;
+void markExiting() noexcept { processExiting = true; }
+#endif
 
 }  // namespace
 
@@ -133,10 +146,17 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) onLoad();
   // When the process is ending (reserved != null) other threads are gone
   // and the C runtime may be half torn down: leave memory to the system.
-  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) onUnload();
+  if (reason == DLL_PROCESS_DETACH)
+    onUnload(reserved == nullptr ? rs::module::UnloadReason::LibraryUnloaded
+                                 : rs::module::UnloadReason::ProcessExiting);
   return TRUE;
 }
 #else
-__attribute__((constructor)) static void rsLibraryLoad() { onLoad(); }
-__attribute__((destructor)) static void rsLibraryUnload() { onUnload(); }
+__attribute__((constructor)) static void rsLibraryLoad() {
+  std::atexit(markExiting);
+  onLoad();
+}
+__attribute__((destructor)) static void rsLibraryUnload() {
+  onUnload(processExiting ? rs::module::UnloadReason::ProcessExiting : rs::module::UnloadReason::LibraryUnloaded);
+}
 #endif

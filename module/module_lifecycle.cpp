@@ -1,5 +1,7 @@
 #include "module/module_lifecycle.h"
 
+#include <utility>
+
 #include "base/format_settings.h"
 #include "base/errors.h"
 #include "base/text_encoding.h"
@@ -14,13 +16,49 @@
 
 namespace rs::module {
 
+// Module-wide objects live behind plain pointers that only the sequences
+// below set and clear (Global_Library, the lookup dialogs, the correlation
+// tables): none is an
+// object with a static destructor, so the C++ runtime never destroys one
+// behind the sequences' back, whatever order it destroys statics in at exit.
+// Every release step clears the reference before it destroys the object and
+// does nothing when the reference is already clear, so each sequence may be
+// reached twice (LibExit then unload, unload twice).
+//
+// Load order, and release in reverse:
+//   load:    correlation tables -> configuration and regional settings ->
+//            Global_Library -> lookup dialogs -> short date format
+//   LibExit: lookup dialogs -> Global_Library -> widget layer
+//   unload:  what LibExit left -> report windows -> correlation tables ->
+//            database client libraries
 namespace {
-bool loaded = false;
+
+constinit bool loaded = false;
 
 session::TGlobal_Library& library() {
   if (!session::Global_Library) throw Error("The module has been released (LibExit); no call can be served");
   return *session::Global_Library;
 }
+
+// The session objects LibExit releases, in this order.
+void releaseSessionObjects() noexcept {
+  // The lookup dialogs go first, the single-pick and then the multi-select
+  // one: their queries are bound to Global_Library's connection.
+#if RS_MODULE_HAS_UI
+  lookup::releaseDialogs();
+#endif
+  delete std::exchange(session::Global_Library, nullptr);
+}
+
+// What only the unload sequence releases, after the session objects.
+void releaseModuleObjects() noexcept {
+  // Report windows opened without waiting are destroyed here, before the
+  // tables and the client libraries they might use.
+  integration::releaseCorrelationTables();
+  // Database client libraries last, once no session is left to use them
+  // (the Oracle driver's release of its client library goes here).
+}
+
 }  // namespace
 
 void loadModule(const std::filesystem::path& libraryPath) {
@@ -31,11 +69,14 @@ void loadModule(const std::filesystem::path& libraryPath) {
     ini.replace_extension(".ini");
     session::setConfigurationFile(ini);
   }
+  userFormatSettings() = readSystemFormatSettings();
   FormatSettings& fs = moduleFormatSettings();
-  fs = readSystemFormatSettings();
-  session::Global_Library = std::make_unique<session::TGlobal_Library>();
+  fs = userFormatSettings();
+  if (!session::Global_Library) session::Global_Library = new session::TGlobal_Library();
 #if RS_MODULE_HAS_UI
-  lookup::createDialogs(session::Global_Library->DBXConnection);  // no native window yet
+  // Right after Global_Library, whose connection their queries are bound
+  // to; no native window yet.
+  lookup::createDialogs(session::Global_Library->DBXConnection);
 #endif
   fs.shortDateFormat = "dd/mm/yyyy";
   loaded = true;
@@ -60,34 +101,27 @@ void dbSyncXE(const std::string& connectionText) {
 void setEmpresa(double codigoEmpresa) { library().SetEmpresa(codigoEmpresa); }
 
 void libExit() {
-  // Each module-wide reference is cleared before its object is destroyed.
-#if RS_MODULE_HAS_UI
-  lookup::releaseDialogs();
-#endif
-  std::unique_ptr<session::TGlobal_Library> lib = std::move(session::Global_Library);
-  lib.reset();
+  releaseSessionObjects();
 #if RS_MODULE_HAS_UI
   ui::application().shutdown();
 #endif
 }
 
-void unloadModule() {
+void unloadModule(UnloadReason reason) {
+  loaded = false;
+  if (reason == UnloadReason::ProcessExiting) return;
 #ifdef _WIN32
   // The host unloaded the library without LibExit. Closing a database
   // session here would unload the Oracle client under the loader lock,
   // which Windows forbids; the process's end reclaims it instead.
-  (void)session::Global_Library.release();
+  (void)std::exchange(session::Global_Library, nullptr);
 #if RS_MODULE_HAS_UI
   lookup::abandonDialogs();
 #endif
 #else
-#if RS_MODULE_HAS_UI
-  lookup::releaseDialogs();
+  releaseSessionObjects();
 #endif
-  session::Global_Library.reset();
-#endif
-  integration::releaseCorrelationTables();
-  loaded = false;
+  releaseModuleObjects();
 }
 
 bool moduleLoaded() { return loaded; }

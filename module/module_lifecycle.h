@@ -25,11 +25,24 @@ void setEmpresa(double codigoEmpresa);
 
 // LibExit: destroys the lookup dialogs and Global_Library (which closes the
 // session), then the widget layer's owner window. Touches no database when no
-// session was opened.
+// session was opened. A second call finds nothing left and does nothing.
 void libExit();
 
+// Why the unload sequence runs.
+enum class UnloadReason {
+  // The host unloads the library (FreeLibrary, dlclose): the module's own
+  // statics and the C++ runtime are still intact.
+  LibraryUnloaded,
+  // The process is ending with the library still loaded: the C++ runtime may
+  // already have destroyed statics of the module and of the libraries it
+  // uses, so nothing is released; the system reclaims it all.
+  ProcessExiting,
+};
+
 // Unload: frees the correlation tables and whatever LibExit did not release.
-void unloadModule();
+// Safe to reach more than once and after LibExit: each module-wide object is
+// released at most once, its reference cleared before it is destroyed.
+void unloadModule(UnloadReason reason);
 
 // Whether the load sequence ran (and has not been undone by unload).
 bool moduleLoaded();

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "base/errors.h"
+#include "base/path_text.h"
 #include "base/text_encoding.h"
 
 namespace rs::reporting {
@@ -202,13 +203,19 @@ std::vector<uint8_t> PdfWriter::saveToMemory() {
   return bytes;
 }
 
-void PdfWriter::saveToFile(const std::string& path) {
-  const std::filesystem::path p(std::u8string(path.begin(), path.end()));
-  std::ofstream file(p, std::ios::binary | std::ios::trunc);
-  if (!file) throw IoError(formatMessage("Cannot create file \"%s\"", {path}));
+void PdfWriter::saveTo(OutputFile& out) {
+  const std::string name = pathToUtf8(out.target());
+  std::ofstream file(out.tempPath(), std::ios::binary | std::ios::trunc);
+  if (!file) throw IoError(formatMessage("Cannot create file \"%s\"", {name}));
   save([&](const uint8_t* data, size_t size) { file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size)); });
   file.close();
-  if (!file) throw IoError(formatMessage("Cannot write file \"%s\"", {path}));
+  if (!file) throw IoError(formatMessage("Cannot write file \"%s\"", {name}));
+}
+
+void PdfWriter::saveToFile(const std::string& path) {
+  OutputFile out(utf8ToPath(path));
+  saveTo(out);
+  out.commit();
 }
 
 std::vector<uint8_t> renderPdf(Report& report, const LayoutOptions& layout, const PdfOptions& pdf) {

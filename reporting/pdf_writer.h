@@ -17,6 +17,7 @@
 
 #include "base/date_time.h"
 #include "reporting/layout.h"
+#include "reporting/output_file.h"
 #include "reporting/page.h"
 
 namespace rs::reporting {
@@ -48,7 +49,13 @@ class PdfWriter : public PageSink {
   // pieces. The writer takes no more pages afterwards.
   void save(const std::function<void(const uint8_t* data, size_t size)>& out);
   std::vector<uint8_t> saveToMemory();
-  // Throws rs::IoError when the file cannot be written. The path is UTF-8.
+  // Writes the document into `out`'s temporary file; committing is the
+  // caller's (so several outputs can be committed together). Throws
+  // rs::IoError when the file cannot be written.
+  void saveTo(OutputFile& out);
+  // Writes the document to the file at `path` (UTF-8) through an
+  // OutputFile: the previous file stays as it was until the new one is
+  // complete. Throws rs::IoError when the file cannot be written.
   void saveToFile(const std::string& path);
 
  private:

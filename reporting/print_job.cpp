@@ -7,10 +7,8 @@
 #include <map>
 
 #include "base/errors.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "base/path_text.h"
+#include "reporting/output_file.h"
 
 namespace rs::reporting {
 
@@ -40,30 +38,6 @@ class PrinterSink : public PageSink {
   int& done_;
   const PrintProgress& progress_;
 };
-
-std::filesystem::path pathOf(const std::string& utf8) { return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())); }
-
-// Writes through `write` into a temporary file beside `target`, then puts it
-// in the target's place; a failure leaves any earlier target untouched.
-void writeReplacing(const std::string& target, const std::function<void(const std::string& tempPath)>& write) {
-  const std::string temp = target + ".part";
-  try {
-    write(temp);
-#ifdef _WIN32
-    const std::wstring from = pathOf(temp).wstring(), to = pathOf(target).wstring();
-    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      throw IoError(formatMessage("Cannot write file \"%s\"", {target}));
-#else
-    std::error_code ec;
-    std::filesystem::rename(pathOf(temp), pathOf(target), ec);
-    if (ec) throw IoError(formatMessage("Cannot write file \"%s\"", {target}));
-#endif
-  } catch (...) {
-    std::error_code ignored;
-    std::filesystem::remove(pathOf(temp), ignored);
-    throw;
-  }
-}
 
 std::string csvCell(const std::string& v) {
   if (v.find_first_of(",\"\r\n") == std::string::npos) return v;
@@ -102,22 +76,22 @@ LayoutOptions rangeOf(const FileOutput& output, const PrintSettings& s) {
 }
 
 void writePdf(FileOutput& output, const PrintSettings& settings) {
-  writeReplacing(settings.filePath, [&](const std::string& temp) {
-    PdfWriter writer(output.pdf);
-    layoutReport(output.report, writer, rangeOf(output, settings));
-    writer.saveToFile(temp);
-  });
+  OutputFile file(utf8ToPath(settings.filePath));
+  PdfWriter writer(output.pdf);
+  layoutReport(output.report, writer, rangeOf(output, settings));
+  writer.saveTo(file);
+  file.commit();
 }
 
 void writeCsv(FileOutput& output, const PrintSettings& settings) {
-  writeReplacing(settings.filePath, [&](const std::string& temp) {
-    std::ofstream out(pathOf(temp), std::ios::binary | std::ios::trunc);
-    if (!out) throw IoError(formatMessage("Cannot create file \"%s\"", {settings.filePath}));
-    CsvSink sink(out);
-    layoutReport(output.report, sink, rangeOf(output, settings));
-    out.close();
-    if (!out) throw IoError(formatMessage("Cannot write file \"%s\"", {settings.filePath}));
-  });
+  OutputFile file(utf8ToPath(settings.filePath));
+  std::ofstream out(file.tempPath(), std::ios::binary | std::ios::trunc);
+  if (!out) throw IoError(formatMessage("Cannot create file \"%s\"", {settings.filePath}));
+  CsvSink sink(out);
+  layoutReport(output.report, sink, rangeOf(output, settings));
+  out.close();
+  if (!out) throw IoError(formatMessage("Cannot write file \"%s\"", {settings.filePath}));
+  file.commit();
 }
 
 }  // namespace

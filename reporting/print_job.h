@@ -58,8 +58,8 @@ struct FileOutput {
 
 // One entry of the print-to-file formats: the name shown in the print
 // dialog's list, the file extension, and the writer. The writer builds the
-// file under a temporary name in the target's folder and renames it over
-// the target only when it is complete.
+// file through an OutputFile: a temporary file in the target's folder,
+// renamed over the target only when it is complete.
 struct PrintFileFormat {
   std::string name;       // "PDF"
   std::string extension;  // "pdf"

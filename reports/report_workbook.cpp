@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/path_text.h"
 #include "reporting/display_format.h"
-#include "reporting/workbook_output_file.h"
+#include "reporting/output_file.h"
 #include "reporting/workbook_writer.h"
 #include "reports/report_formats.h"
 
@@ -341,7 +342,7 @@ void addReportSheets(reporting::Workbook& workbook, const ReportData& data, cons
                usuarioOf(data, options), estilos, fs);
 }
 
-void writeReportWorkbook(const ReportData& data, const ReportState& state, const std::string& path,
+void writeReportWorkbook(const ReportData& data, const ReportState& state, reporting::OutputFile& output,
                          const ReportWorkbookOptions& options) {
   ReportWorkbookOptions o = options;
   o.usuario = usuarioOf(data, options);
@@ -352,11 +353,16 @@ void writeReportWorkbook(const ReportData& data, const ReportState& state, const
   wo.creationDate = options.emissao;  // fixed only when the caller fixed it
   wo.constantMemory = o.constantMemory;
   wo.temporaryFolder = o.temporaryFolder;
-  reporting::writeFileReplacing(path, [&](const std::string& temporary) {
-    reporting::Workbook workbook(temporary, wo);
-    addReportSheets(workbook, data, state, o);
-    workbook.close();
-  });
+  reporting::Workbook workbook(pathToUtf8(output.tempPath()), wo);
+  addReportSheets(workbook, data, state, o);
+  workbook.close();
+}
+
+void writeReportWorkbook(const ReportData& data, const ReportState& state, const std::string& path,
+                         const ReportWorkbookOptions& options) {
+  reporting::OutputFile output(utf8ToPath(path));
+  writeReportWorkbook(data, state, output, options);
+  output.commit();
 }
 
 }  // namespace rs::reports

@@ -27,6 +27,7 @@
 #include "reports/report_state.h"
 
 namespace rs::reporting {
+class OutputFile;
 class Workbook;
 }
 
@@ -59,6 +60,9 @@ struct ReportWorkbookOptions {
 // at `path` untouched; rs::Error for other failures. The filter lines come
 // from `state` as the report's header shows them.
 void writeReportWorkbook(const ReportData& data, const ReportState& state, const std::string& path,
+                         const ReportWorkbookOptions& options = {});
+// The same into an output made beforehand, which the caller commits.
+void writeReportWorkbook(const ReportData& data, const ReportState& state, reporting::OutputFile& output,
                          const ReportWorkbookOptions& options = {});
 
 // The three sheets added to an open workbook.

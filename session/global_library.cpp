@@ -7,7 +7,7 @@
 
 namespace rs::session {
 
-std::unique_ptr<TGlobal_Library> Global_Library;
+constinit TGlobal_Library* Global_Library = nullptr;
 
 TGlobal_Library::TGlobal_Library(RolePasswordSource rolePassword)
     : SQLconectionThreads("SQLconectionThreads"),

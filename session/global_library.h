@@ -60,8 +60,11 @@ class TGlobal_Library {
   std::filesystem::path logFolder_;
 };
 
-// The module-wide instance (created by the load sequence, destroyed by LibExit).
-extern std::unique_ptr<TGlobal_Library> Global_Library;
+// The module-wide instance: created by the load sequence, destroyed by
+// LibExit (or by the unload sequence when the host skipped LibExit); null
+// before and after. A plain pointer that only those sequences set, so that
+// no static destructor of the C++ runtime ever destroys it behind their back.
+extern TGlobal_Library* Global_Library;
 
 // The statement of SetEmpresa and of the set-up's company step.
 inline constexpr const char* kSetEmpresaSql = "BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:empresa); END;";

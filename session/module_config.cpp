@@ -69,10 +69,16 @@ std::string readRolePassword() {
     value = readIniValue(configurationFile(), "Database", "RolePassword");
     origin = "[Database] RolePassword in '" + pathToUtf8(configurationFile()) + "'";
   }
-  if (value.empty())
+  if (value.empty()) {
+    // Name only what was looked at: a program without the module's INI
+    // file (the command-line tools) reads the environment variable alone.
+    if (configurationFile().empty())
+      throw ConfigurationError(std::string("No role password is configured: set the environment variable ") +
+                               kRolePasswordVariable);
     throw ConfigurationError(std::string("No role password is configured: set [Database] RolePassword in '") +
                              pathToUtf8(configurationFile()) + "' or the environment variable " +
                              kRolePasswordVariable);
+  }
   if (!isValidRolePassword(value))
     throw ConfigurationError("The role password in " + origin +
                              " is not valid: it must consist of capital letters A-Z and digits only");

@@ -1,6 +1,9 @@
 #include "tools/command_line.h"
 
 #include <cstdlib>
+#include <string_view>
+
+#include "base/number_text.h"
 
 namespace rs::tools {
 
@@ -48,6 +51,44 @@ std::string CommandLine::required(const std::string& option, const char* environ
   throw UsageError("missing " + option + (environmentVariable ? std::string(" (or the environment variable ") +
                                                                    environmentVariable + ")"
                                                              : std::string()));
+}
+
+namespace {
+
+std::string_view trimBlanks(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+int64_t wholeNumber(const std::string& option, const std::string& text, int64_t min, int64_t max) {
+  const auto v = tryStrToInt64(trimBlanks(text));
+  if (!v) throw UsageError(option + ": '" + text + "' is not a whole number");
+  if (*v < min || *v > max)
+    throw UsageError(option + ": " + std::to_string(*v) + " is out of range (" + std::to_string(min) + " to " +
+                     std::to_string(max) + ")");
+  return *v;
+}
+
+double decimalNumber(const std::string& option, const std::string& text) {
+  const auto v = tryStrToFloat(text, FormatSettings{.decimalSeparator = '.'});
+  if (!v) throw UsageError(option + ": '" + text + "' is not a number");
+  return *v;
+}
+
+std::vector<int64_t> wholeNumberList(const std::string& option, const std::string& text, int64_t min, int64_t max) {
+  std::vector<int64_t> out;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find_first_of(",\r\n", pos);
+    if (end == std::string::npos) end = text.size();
+    const std::string item = text.substr(pos, end - pos);
+    if (!trimBlanks(item).empty()) out.push_back(wholeNumber(option, item, min, max));
+    pos = end + 1;
+  }
+  return out;
 }
 
 }  // namespace rs::tools

@@ -2,6 +2,7 @@
 // A small command-line reader for the module's tools: positional arguments
 // and --name value / --flag options. Bad usage raises UsageError, which the
 // tools report with exit code 2.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -33,5 +34,20 @@ class CommandLine {
   std::map<std::string, std::string> values_;
   std::set<std::string> flags_;
 };
+
+// The value of a whole-number option: blanks around it, an optional sign
+// and decimal digits, nothing else (no hexadecimal, no fraction), within
+// [min, max]. Otherwise UsageError naming the option and the value.
+int64_t wholeNumber(const std::string& option, const std::string& text, int64_t min = INT64_MIN,
+                    int64_t max = INT64_MAX);
+
+// The value of a decimal-number option: as a whole number, or with '.' and
+// decimals, or an exponent. Otherwise UsageError naming the option.
+double decimalNumber(const std::string& option, const std::string& text);
+
+// A comma- or newline-separated list of whole numbers (empty items are
+// skipped), each checked as wholeNumber does.
+std::vector<int64_t> wholeNumberList(const std::string& option, const std::string& text, int64_t min = INT64_MIN,
+                                     int64_t max = INT64_MAX);
 
 }  // namespace rs::tools

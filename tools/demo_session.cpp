@@ -99,6 +99,7 @@ int run(const CommandLine& cl) {
 int main(int argc, char** argv) {
   try {
     rs::moduleFormatSettings() = rs::readSystemFormatSettings();
+    rs::moduleFormatSettings().shortDateFormat = "dd/mm/yyyy";  // the module's own, as at load
     return run(CommandLine(argc, argv, {"--user", "--password"}, {}));
   } catch (const UsageError& e) {
     std::cerr << "rastreabilidade-demo-session: " << e.what() << "\n";

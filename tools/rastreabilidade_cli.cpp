@@ -4,11 +4,13 @@
 // Excel workbook and/or both row sets as CSV files.
 #include <unistd.h>
 
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -19,7 +21,9 @@
 #include "base/number_text.h"
 #include "base/path_text.h"
 #include "db/query.h"
+#include "reporting/csv_writer.h"
 #include "reporting/layout.h"
+#include "reporting/output_file.h"
 #include "reporting/pdf_writer.h"
 #include "reports/report_document.h"
 #include "reports/report_run.h"
@@ -85,35 +89,6 @@ void setPieces(rs::reports::ReportState& s, const std::string& list) {
   }
 }
 
-std::string csvField(const rs::db::Field& f) {
-  if (f.isNull()) return {};
-  std::string v;
-  if (f.type() == rs::db::FieldType::Double) {
-    // Fifteen significant digits: the sums the server makes print as stored.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", f.asFloat());
-    v = buf;
-  } else {
-    v = f.asString();
-  }
-  if (v.find_first_of(",\"\r\n") == std::string::npos) return v;
-  std::string q = "\"";
-  for (char c : v) q += (c == '"') ? std::string("\"\"") : std::string(1, c);
-  return q + "\"";
-}
-
-void writeCsv(const rs::db::RowSet& rows, const std::filesystem::path& file) {
-  std::ofstream out(file, std::ios::binary);
-  if (!out) throw rs::Error("cannot write '" + rs::pathToUtf8(file) + "'");
-  for (size_t c = 0; c < rows.columnCount(); ++c) out << (c ? "," : "") << rows.column(c).name;
-  out << "\r\n";
-  for (size_t r = 0; r < rows.rowCount(); ++r) {
-    for (size_t c = 0; c < rows.columnCount(); ++c) out << (c ? "," : "") << csvField(rows.field(r, c));
-    out << "\r\n";
-  }
-  if (!out) throw rs::Error("cannot write '" + rs::pathToUtf8(file) + "'");
-}
-
 // Hands pages to the PDF writer and tells how far the layout is.
 class ProgressSink : public rs::reporting::PageSink {
  public:
@@ -128,6 +103,74 @@ class ProgressSink : public rs::reporting::PageSink {
  private:
   rs::reporting::PageSink& next_;
 };
+
+// The files a run writes, made (as temporary files) before it starts.
+struct Outputs {
+  std::unique_ptr<rs::reporting::OutputFile> pdf;
+  std::unique_ptr<rs::reporting::OutputFile> relatorioCsv;
+  std::unique_ptr<rs::reporting::OutputFile> entradasCsv;
+  std::unique_ptr<rs::reporting::OutputFile> xlsx;
+};
+
+// The embedded database's file, or nothing for an Oracle connect identifier.
+std::optional<std::filesystem::path> databaseFile(const std::string& db) {
+  constexpr std::string_view kEmbedded = "embedded:";
+  if (!db.starts_with(kEmbedded)) return std::nullopt;
+  return rs::utf8ToPath(db.substr(kEmbedded.size()));
+}
+
+// Refuses an output that is the database file itself or one of its
+// companions (SQLite's -wal, -shm and -journal files), by file identity
+// where the file exists and by name where it does not yet, and two outputs
+// that name one file.
+void checkOutputTargets(const std::optional<std::filesystem::path>& dbFile,
+                        const std::vector<std::pair<std::string, std::filesystem::path>>& targets) {
+  std::error_code ec;
+  auto canonical = [&](const std::filesystem::path& p) { return std::filesystem::weakly_canonical(p, ec); };
+  for (size_t i = 0; i < targets.size(); ++i) {
+    const auto& [option, target] = targets[i];
+    if (dbFile) {
+      for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        std::filesystem::path protectedFile = *dbFile;
+        protectedFile += suffix;
+        if (rs::reporting::sameFile(target, protectedFile) || canonical(target) == canonical(protectedFile))
+          throw UsageError(option + " '" + rs::pathToUtf8(target) + "' is " +
+                           (*suffix ? std::string("the database's ") + suffix + " file" : std::string("the database file")) +
+                           "; choose another output file");
+      }
+    }
+    for (size_t j = 0; j < i; ++j)
+      if (rs::reporting::sameFile(target, targets[j].second) || canonical(target) == canonical(targets[j].second))
+        throw UsageError(option + " '" + rs::pathToUtf8(target) + "' is also written by " + targets[j].first);
+  }
+}
+
+Outputs prepareOutputs(const std::string& db, const std::optional<std::string>& pdf,
+                       const std::optional<std::string>& csv, const std::optional<std::string>& xlsx) {
+  std::vector<std::pair<std::string, std::filesystem::path>> targets;
+  std::filesystem::path dir;
+  if (csv) {
+    dir = rs::utf8ToPath(*csv);
+    std::error_code ec;
+    if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec))
+      throw UsageError("--csv '" + *csv + "' is not a folder");
+    targets.emplace_back("--csv", dir / "relatorio.csv");
+    targets.emplace_back("--csv", dir / "entradas.csv");
+  }
+  if (pdf) targets.emplace_back("--pdf", rs::utf8ToPath(*pdf));
+  if (xlsx) targets.emplace_back("--xlsx", rs::utf8ToPath(*xlsx));
+  checkOutputTargets(databaseFile(db), targets);
+
+  Outputs out;
+  if (csv) {
+    std::filesystem::create_directories(dir);
+    out.relatorioCsv = std::make_unique<rs::reporting::OutputFile>(dir / "relatorio.csv");
+    out.entradasCsv = std::make_unique<rs::reporting::OutputFile>(dir / "entradas.csv");
+  }
+  if (pdf) out.pdf = std::make_unique<rs::reporting::OutputFile>(rs::utf8ToPath(*pdf));
+  if (xlsx) out.xlsx = std::make_unique<rs::reporting::OutputFile>(rs::utf8ToPath(*xlsx));
+  return out;
+}
 
 int run(const CommandLine& cl) {
   const auto db = cl.value("--db");
@@ -145,20 +188,24 @@ int run(const CommandLine& cl) {
   std::optional<std::pair<rs::TDateTime, rs::TDateTime>> producao, abate;
   if (auto v = cl.value("--production")) producao = parseRange("--production", *v);
   if (auto v = cl.value("--slaughter")) abate = parseRange("--slaughter", *v);
-  if (auto v = cl.value("--orders")) state.ordensProducao = memoFrom(*v);
+  if (auto v = cl.value("--orders")) {
+    // Checked here, so that a bad item is a usage error naming the option.
+    rs::tools::wholeNumberList("--orders", *v, INT32_MIN, INT32_MAX);
+    state.ordensProducao = memoFrom(*v);
+  }
   if (auto v = cl.value("--destinations")) state.destinos = memoFrom(*v);
   if (auto v = cl.value("--pieces")) setPieces(state, *v);
   std::string company = "1";
   if (auto v = cl.value("--company")) {
-    if (!rs::tryStrToFloat(*v, rs::FormatSettings{.decimalSeparator = '.'})) throw UsageError("'" + *v + "' is not a company code");
+    rs::tools::decimalNumber("--company", *v);
     company = *v;
   }
   std::optional<double> line;
-  if (auto v = cl.value("--line")) {
-    auto n = rs::tryStrToFloat(*v, rs::FormatSettings{.decimalSeparator = '.'});
-    if (!n) throw UsageError("'" + *v + "' is not a production-line key");
-    line = *n;
-  }
+  if (auto v = cl.value("--line")) line = rs::tools::decimalNumber("--line", *v);
+
+  // Every output can be made before any statement runs; each is written to a
+  // temporary file beside it and takes its place only when complete.
+  const Outputs outputs = prepareOutputs(*db, pdf, csv, xlsx);
 
   rs::session::TGlobal_Library library;
   rs::db::Connection& connection = library.DBXConnection;
@@ -193,33 +240,43 @@ int run(const CommandLine& cl) {
 
   const auto progress = [](std::string_view what) { std::cerr << "rastreabilidade: " << what << "\n"; };
   rs::reports::ReportData data = rs::reports::runReport(connection, state, progress);
+  int pages = 0;
 
-  if (csv) {
-    std::filesystem::path dir = rs::utf8ToPath(*csv);
-    std::filesystem::create_directories(dir);
-    writeCsv(data.cds_Relatorio, dir / "relatorio.csv");
-    writeCsv(data.cds_RelEntradas, dir / "entradas.csv");
-    std::cout << "wrote " << rs::pathToUtf8(dir / "relatorio.csv") << " (" << data.cds_Relatorio.rowCount()
-              << " rows) and " << rs::pathToUtf8(dir / "entradas.csv") << " (" << data.cds_RelEntradas.rowCount()
-              << " rows)\n";
-  }
-  if (xlsx) {
-    rs::reports::ReportWorkbookOptions options;
-    options.emissao = rs::session::GetDataHoraServidor(connection);
-    rs::reports::writeReportWorkbook(data, state, *xlsx, options);
-    std::cout << "wrote " << *xlsx << " (" << data.cds_Relatorio.rowCount() << " report rows, "
-              << data.cds_RelEntradas.rowCount() << " entries)\n";
-  }
-  if (pdf) {
+  if (outputs.pdf) {
     rs::reports::LogoCache logo;
     logo.GetLogotipo = [&connection] { return rs::session::GetLogotipo(connection); };
     auto report = rs::reports::buildRelatorioDocument(state, data.cds_Relatorio, data.cds_RelEntradas, logo);
     rs::reporting::PdfWriter writer(rs::reports::relatorioPdfOptions(rs::session::GetDataHoraServidor(connection)));
     ProgressSink sink(writer);
     rs::reporting::LayoutOptions layout;
-    layout.format = rs::moduleFormatSettings();
-    const int pages = rs::reporting::layoutReport(*report, sink, layout);
-    writer.saveToFile(*pdf);
+    layout.format = rs::userFormatSettings();  // dates without a display format: the user's short date
+    pages = rs::reporting::layoutReport(*report, sink, layout);
+    writer.saveTo(*outputs.pdf);
+  }
+  if (outputs.relatorioCsv) {
+    rs::reporting::writeCsv(data.cds_Relatorio, *outputs.relatorioCsv);
+    rs::reporting::writeCsv(data.cds_RelEntradas, *outputs.entradasCsv);
+  }
+  if (outputs.xlsx) {
+    rs::reports::ReportWorkbookOptions options;
+    options.emissao = rs::session::GetDataHoraServidor(connection);
+    rs::reports::writeReportWorkbook(data, state, *outputs.xlsx, options);
+  }
+  // Everything is written: the files take their places.
+  if (outputs.relatorioCsv) {
+    outputs.relatorioCsv->commit();
+    outputs.entradasCsv->commit();
+    std::cout << "wrote " << rs::pathToUtf8(outputs.relatorioCsv->target()) << " (" << data.cds_Relatorio.rowCount()
+              << " rows) and " << rs::pathToUtf8(outputs.entradasCsv->target()) << " ("
+              << data.cds_RelEntradas.rowCount() << " rows)\n";
+  }
+  if (outputs.xlsx) {
+    outputs.xlsx->commit();
+    std::cout << "wrote " << *xlsx << " (" << data.cds_Relatorio.rowCount() << " report rows, "
+              << data.cds_RelEntradas.rowCount() << " entries)\n";
+  }
+  if (outputs.pdf) {
+    outputs.pdf->commit();
     std::cout << "wrote " << *pdf << " (" << pages << " page" << (pages == 1 ? "" : "s") << ")\n";
   }
   return 0;
@@ -228,8 +285,17 @@ int run(const CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+  // Beyond a file-size limit a write then fails (and the output is left as
+  // it was) instead of the signal ending the tool with a temporary file.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   try {
-    rs::moduleFormatSettings() = rs::readSystemFormatSettings();
+    // As the module's load: the user's settings for the report engine, and
+    // the module's own short date format for the header's date ranges.
+    rs::userFormatSettings() = rs::readSystemFormatSettings();
+    rs::moduleFormatSettings() = rs::userFormatSettings();
+    rs::moduleFormatSettings().shortDateFormat = "dd/mm/yyyy";
     CommandLine cl(argc, argv,
                    {"--db", "--user", "--password", "--company", "--line", "--production", "--slaughter", "--orders",
                     "--destinations", "--pieces", "--pdf", "--csv", "--xlsx"},

@@ -94,9 +94,7 @@ int create(const CommandLine& cl) {
 int64_t wholeNumberOption(const CommandLine& cl, const std::string& option, int64_t defaultValue) {
   auto text = cl.value(option);
   if (!text) return defaultValue;
-  auto v = rs::tryStrToInt64(*text);
-  if (!v || *v < 0) throw UsageError("'" + *text + "' is not a whole number for " + option);
-  return *v;
+  return rs::tools::wholeNumber(option, *text, 0);
 }
 
 int demo(const CommandLine& cl) {

@@ -1,6 +1,8 @@
 #include "db/embedded/embedded_session.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -117,6 +119,13 @@ void EmbeddedSession::audit(const std::string& action) {
   SqliteStatement s = prepare(db_.get(), "INSERT INTO temp.RS_SESSION_AUDIT (ACTION) VALUES (?1)");
   sqlite3_bind_text(s.get(), 1, action.data(), static_cast<int>(action.size()), SQLITE_TRANSIENT);
   if (sqlite3_step(s.get()) != SQLITE_DONE) throw sqliteError(db_.get());
+  if (const char* file = std::getenv("RS_EMBEDDED_AUDIT_FILE"); file && *file) {
+    const std::string line = state_.userName + " " + action + "\n";
+    std::FILE* out = std::fopen(file, "ab");
+    const bool written = out && std::fwrite(line.data(), 1, line.size(), out) == line.size();
+    if (out && std::fclose(out) != 0) throw DatabaseError("ORA-09817", "Write to audit file failed");
+    if (!written) throw DatabaseError("ORA-09817", "Write to audit file failed");
+  }
 }
 
 void EmbeddedSession::loadServerClock() {

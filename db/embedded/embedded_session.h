@@ -43,7 +43,11 @@ class EmbeddedSession final : public DriverSession {
                      const std::vector<Value>& args);
   // Records a server call in the session's audit trail (temp table
   // RS_SESSION_AUDIT: SEQ, ACTION), as an Oracle audit would; passwords are
-  // never recorded.
+  // never recorded. When the environment variable RS_EMBEDDED_AUDIT_FILE
+  // names a file, each record is also appended to it as a line
+  // "<user> <action>" (as Oracle's audit trail to operating-system files),
+  // so that a process other than the session's can read what the session
+  // did.
   void audit(const std::string& action);
   void loadServerClock();
 

@@ -2,10 +2,15 @@
  * desktop client does: in the register convention, with the machine code of
  * such a caller written out in assembly rather than left to a C prototype.
  *
- *   rs_abi_host <library> <database file> <user>
+ *   rs_abi_host <library> <database file> <user> [--no-libexit]
  *
  * The user's password comes from RASTREABILIDADE_PASSWORD, the role password
- * from RASTREABILIDADE_ROLE_PASSWORD (which the library reads itself). Each
+ * from RASTREABILIDADE_ROLE_PASSWORD (which the library reads itself). The
+ * embedded server writes its sessions' audit trail to the file named by
+ * RS_EMBEDDED_AUDIT_FILE: the host reads there, on the server's side, which
+ * companies reached the session ("DEFAULT COMPANY=12", then SetEmpresa(2.5)).
+ * Like the desktop client, the host ends by exiting with the library still
+ * loaded (after LibExit, or without it with --no-libexit). Each
  * call is made with
  *   - its integer/pointer arguments in EAX, EDX, ECX (junk in the unused
  *     ones), a Double pushed on the stack as two 32-bit words;
@@ -187,10 +192,22 @@ struct step {
 };
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    fprintf(stderr, "usage: %s <library> <database file> <user>\n", argv[0]);
+  const int with_libexit = !(argc == 5 && strcmp(argv[4], "--no-libexit") == 0);
+  if (argc != 4 && with_libexit) {
+    fprintf(stderr, "usage: %s <library> <database file> <user> [--no-libexit]\n", argv[0]);
     return 2;
   }
+  const char* audit_file = getenv("RS_EMBEDDED_AUDIT_FILE");
+  if (!audit_file || !*audit_file) {
+    fprintf(stderr, "RS_EMBEDDED_AUDIT_FILE is not set\n");
+    return 2;
+  }
+  FILE* truncate = fopen(audit_file, "w");
+  if (!truncate) {
+    fprintf(stderr, "cannot write %s\n", audit_file);
+    return 2;
+  }
+  fclose(truncate);
   const char* library = argv[1];
   const char* database = argv[2];
   const char* user = argv[3];
@@ -225,14 +242,14 @@ int main(int argc, char** argv) {
 
   char good_text[1024], wrong_text[1024];
   snprintf(good_text, sizeof good_text,
-           "SERVER NAME=embedded:%s\r\nUSER NAME=%s\r\nPASSWORD=%s\r\nDEFAULT COMPANY=1", database, user, password);
+           "SERVER NAME=embedded:%s\r\nUSER NAME=%s\r\nPASSWORD=%s\r\nDEFAULT COMPANY=12", database, user, password);
   snprintf(wrong_text, sizeof wrong_text,
            "SERVER NAME=embedded:%s\r\nUSER NAME=%s\r\nPASSWORD=%s\r\nDEFAULT COMPANY=1", database, user,
            wrong_password);
 
   const struct step steps[] = {
       {"DBSyncXE(0, 0, connection text) opens the session", DBSYNCXE, good_text, 0, NULL},
-      {"SetEmpresa(2.0) changes the company", SETEMPRESA, NULL, 2.0, NULL},
+      {"SetEmpresa(2.5) changes the company", SETEMPRESA, NULL, 2.5, NULL},
       {"DBSyncXE with a wrong password is refused", DBSYNCXE, wrong_text, 0, "ORA-01017"},
       /* The refused logon left no session: the statement's own connect is
        * refused too, and the callee's error path must still remove the Double. */
@@ -244,6 +261,7 @@ int main(int argc, char** argv) {
 
   for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
     const struct step* s = &steps[i];
+    if (s->call == LIBEXIT && !with_libexit) continue;
     struct register_call c = no_arguments(exports[s->call]);
     char shown[64];
     switch (s->call) {
@@ -293,14 +311,38 @@ int main(int argc, char** argv) {
     ok ? ++passed : ++failed;
   }
 
-  if (dlclose(handle) != 0) {
-    printf("FAIL dlclose: %s\n", dlerror());
-    ++failed;
-  } else {
-    printf("ok   dlclose() after LibExit runs the unload hooks\n");
-    ++passed;
+  /* The companies as the server saw them: each connect's "DEFAULT COMPANY"
+   * and each SetEmpresa, in order. */
+  {
+    static const char* const expected[] = {"SET_EMPRESA(12)", "SET_EMPRESA(2.5)", "SET_EMPRESA(12)", "SET_EMPRESA(1)"};
+    const size_t count = sizeof expected / sizeof expected[0];
+    size_t seen = 0;
+    int ok = 1;
+    char line[512];
+    FILE* in = fopen(audit_file, "r");
+    while (in && fgets(line, sizeof line, in)) {
+      const char* call = strstr(line, "VORNA.PKG_VORNA.");
+      if (!call) continue;
+      call += strlen("VORNA.PKG_VORNA.");
+      line[strcspn(line, "\r\n")] = '\0';
+      if (seen < count && strcmp(call, expected[seen]) == 0) {
+        ++seen;
+      } else {
+        printf("    unexpected server call: %s\n", line);
+        ok = 0;
+      }
+    }
+    if (in) fclose(in);
+    if (seen != count) {
+      printf("    the server saw %u of the %u company calls expected\n", (unsigned)seen, (unsigned)count);
+      ok = 0;
+    }
+    printf("%s the server's session got DEFAULT COMPANY 12, then 2.5 from SetEmpresa\n", ok ? "ok  " : "FAIL");
+    ok ? ++passed : ++failed;
   }
 
+  /* No dlclose: the host exits with the library loaded, and the process
+   * must still end normally (the exit code below is what it returns). */
   printf("%d passed, %d failed\n", passed, failed);
   return failed ? 1 : 0;
 }

@@ -9,11 +9,18 @@
 #include <filesystem>
 #include <iomanip>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "base/clock.h"
 #include "base/errors.h"
+#include "base/locale_date_format.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace rs {
 namespace {
@@ -77,27 +84,9 @@ class EnvGuard {
   void set(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
 
  private:
-  static constexpr const char* kNames[] = {"LC_ALL", "LC_NUMERIC", "LANG", "LOCPATH"};
+  static constexpr const char* kNames[] = {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LANG", "LOCPATH"};
   std::vector<std::optional<std::string>> saved_;
 };
-
-// glibc's newlocale() leaks its copy of LOCPATH on every call while LOCPATH
-// is set (an allocation in __argz_add_sep, nothing of ours); only these tests
-// set LOCPATH, so the sanitizer build is told to ignore that allocation.
-#if defined(__SANITIZE_ADDRESS__)
-#define RS_LSAN_SUPPRESSIONS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RS_LSAN_SUPPRESSIONS 1
-#endif
-#endif
-#ifdef RS_LSAN_SUPPRESSIONS
-}  // namespace
-}  // namespace rs
-extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
-namespace rs {
-namespace {
-#endif
 
 // Compiles a locale from the system's locale sources into a directory for
 // LOCPATH, once per build tree. Returns the directory, or nothing when the
@@ -113,10 +102,14 @@ std::optional<std::string> localeDir(const std::string& name) {
   const std::string full = name + ".UTF-8";
   std::error_code ec;
   if (!fs::exists(dir / full / "LC_NUMERIC", ec)) {
+    // Made beside and renamed into place: test processes running at the
+    // same time never read a half-made locale.
     fs::create_directories(dir, ec);
-    const std::string cmd =
-        "localedef -i " + name + " -f UTF-8 '" + (dir / full).string() + "' >/dev/null 2>&1";
+    const fs::path made = dir / (full + ".making-" + std::to_string(::getpid()));
+    const std::string cmd = "localedef -i " + name + " -f UTF-8 '" + made.string() + "' >/dev/null 2>&1";
     std::system(cmd.c_str());
+    fs::rename(made, dir / full, ec);
+    fs::remove_all(made, ec);
     if (!fs::exists(dir / full / "LC_NUMERIC", ec)) return std::nullopt;
   }
   return dir.string();
@@ -151,46 +144,157 @@ TEST(ReadSystemFormatSettings, NoOrUnknownLocaleKeepsTheDefaults) {
   }
 }
 
+// Reads the system's settings in a child process with the given
+// environment (LC_ALL, LC_NUMERIC, LC_TIME, LANG and LOCPATH unset first).
+//
+// Why a child: glibc's newlocale() builds its locale search path from
+// LOCPATH (argz_create_sep, then argz_add_sep) and never frees it, on every
+// call while LOCPATH is set. The leak is glibc's, but LeakSanitizer reports
+// it in the sanitizer build, and no suppression catches it reliably: the
+// frame is named __argz_add_sep with libc's debug symbols installed and
+// argz_add_sep without them, nothing at all without symbolisation, and the
+// fast unwinder stops inside libc, so no frame of ours is there to match.
+// A child that ends with _exit takes the leak with it, unchecked, and the
+// test process itself never calls newlocale with LOCPATH set.
+FormatSettings readInChild(const std::vector<std::pair<std::string, std::string>>& env) {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe");
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    close(fds[0]);
+    for (const char* n : {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LANG", "LOCPATH"}) unsetenv(n);
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    const FormatSettings fs = readSystemFormatSettings();
+    const std::string out = std::string{fs.decimalSeparator, fs.thousandSeparator, fs.dateSeparator, fs.timeSeparator} +
+                            fs.shortDateFormat;
+    const bool written = write(fds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
+    _exit(written ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string in;
+  char buf[256];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) in.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || in.size() < 4) throw std::runtime_error("the child failed");
+  FormatSettings fs;
+  fs.decimalSeparator = in[0];
+  fs.thousandSeparator = in[1];
+  fs.dateSeparator = in[2];
+  fs.timeSeparator = in[3];
+  fs.shortDateFormat = in.substr(4);
+  return fs;
+}
+
 struct LocaleCase {
   const char* name;
   char decimal, thousands;
+  const char* shortDate;  // the locale's D_FMT in the module's terms
+  char dateSeparator;
 };
 void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadSystemLocale : public ::testing::TestWithParam<LocaleCase> {};
 
-TEST_P(ReadSystemLocale, Separators) {
+TEST_P(ReadSystemLocale, SeparatorsAndShortDate) {
   const LocaleCase& c = GetParam();
   const auto dir = localeDir(c.name);
   if (!dir) GTEST_SKIP() << "localedef cannot make " << c.name << " here";
   const std::string full = std::string(c.name) + ".UTF-8";
-  for (const char* var : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
-    EnvGuard env;
-    env.set("LOCPATH", *dir);
-    env.set(var, full);
-    if (std::string(var) == "LANG") env.set("LC_NUMERIC", "");  // empty counts as unset
-    const FormatSettings fs = readSystemFormatSettings();
+  for (const char* var : {"LC_ALL", "LANG"}) {
+    std::vector<std::pair<std::string, std::string>> env = {{"LOCPATH", *dir}, {var, full}};
+    if (std::string(var) == "LANG") env.push_back({"LC_NUMERIC", ""});  // empty counts as unset
+    const FormatSettings fs = readInChild(env);
     EXPECT_EQ(fs.decimalSeparator, c.decimal) << c.name << " via " << var;
     EXPECT_EQ(fs.thousandSeparator, c.thousands) << c.name << " via " << var;
-    EXPECT_EQ(fs.shortDateFormat, "dd/mm/yyyy");
+    EXPECT_EQ(fs.shortDateFormat, c.shortDate) << c.name << " via " << var;
+    EXPECT_EQ(fs.dateSeparator, c.dateSeparator) << c.name << " via " << var;
+    EXPECT_EQ(fs.timeSeparator, ':');
   }
-  // LC_ALL wins over LC_NUMERIC and LANG.
-  EnvGuard env;
-  env.set("LOCPATH", *dir);
-  env.set("LC_ALL", "C");
-  env.set("LC_NUMERIC", full);
-  env.set("LANG", full);
-  EXPECT_EQ(readSystemFormatSettings().decimalSeparator, ',');
-  EXPECT_EQ(readSystemFormatSettings().thousandSeparator, '.');
+  // Each category follows its own variable...
+  const FormatSettings numeric = readInChild({{"LOCPATH", *dir}, {"LC_NUMERIC", full}});
+  EXPECT_EQ(numeric.decimalSeparator, c.decimal);
+  EXPECT_EQ(numeric.shortDateFormat, "dd/mm/yyyy");
+  const FormatSettings time = readInChild({{"LOCPATH", *dir}, {"LC_TIME", full}});
+  EXPECT_EQ(time.decimalSeparator, ',');
+  EXPECT_EQ(time.shortDateFormat, c.shortDate);
+  // ... and LC_ALL wins over both and LANG.
+  const FormatSettings all =
+      readInChild({{"LOCPATH", *dir}, {"LC_ALL", "C"}, {"LC_NUMERIC", full}, {"LC_TIME", full}, {"LANG", full}});
+  EXPECT_EQ(all.decimalSeparator, ',');
+  EXPECT_EQ(all.thousandSeparator, '.');
+  EXPECT_EQ(all.shortDateFormat, "dd/mm/yyyy");
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, ReadSystemLocale,
-                         ::testing::Values(LocaleCase{"pt_BR", ',', '.'},   //
-                                           LocaleCase{"en_US", '.', ','},   //
-                                           LocaleCase{"fr_FR", ',', ' '},   // U+202F
-                                           LocaleCase{"de_CH", '.', '\''}), // U+2019
+                         ::testing::Values(LocaleCase{"pt_BR", ',', '.', "dd/mm/yyyy", '/'},   //
+                                           LocaleCase{"en_US", '.', ',', "mm/dd/yyyy", '/'},   // %m/%d/%Y
+                                           LocaleCase{"fr_FR", ',', ' ', "dd/mm/yyyy", '/'},   // U+202F
+                                           LocaleCase{"de_CH", '.', '\'', "dd/mm/yyyy", '.'}), // U+2019; %d.%m.%Y
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A date in the locale's short date: what the report engine prints for
+// dates without a display format.
+TEST(ReadSystemLocale, UsShortDatePutsTheMonthFirst) {
+  const auto dir = localeDir("en_US");
+  if (!dir) GTEST_SKIP() << "localedef cannot make en_US here";
+  const FormatSettings us = readInChild({{"LOCPATH", *dir}, {"LANG", "en_US.UTF-8"}});
+  EXPECT_EQ(dateToStr(TDateTime::fromParts({2026, 3, 9}), us), "03/09/2026");
+}
 #endif
+
+// ---- the locales' own short date patterns -----------------------------------
+
+struct PatternCase {
+  const char* pattern;
+  const char* format;  // nullptr: no usable short date
+  char separator;
+};
+void PrintTo(const PatternCase& c, std::ostream* os) { *os << c.pattern; }
+
+class PosixShortDate : public ::testing::TestWithParam<PatternCase> {};
+TEST_P(PosixShortDate, Converts) {
+  const auto r = shortDateFromPosix(GetParam().pattern);
+  if (!GetParam().format) {
+    EXPECT_FALSE(r) << r->format;
+    return;
+  }
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->format, GetParam().format);
+  EXPECT_EQ(r->separator, GetParam().separator);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, PosixShortDate,
+    ::testing::Values(PatternCase{"%m/%d/%Y", "mm/dd/yyyy", '/'}, PatternCase{"%d/%m/%Y", "dd/mm/yyyy", '/'},
+                      PatternCase{"%d.%m.%Y", "dd/mm/yyyy", '.'}, PatternCase{"%Y-%m-%d", "yyyy/mm/dd", '-'},
+                      PatternCase{"%d/%m/%y", "dd/mm/yy", '/'}, PatternCase{"%D", "mm/dd/yy", '/'},
+                      PatternCase{"%F", "yyyy/mm/dd", '-'}, PatternCase{"%e/%-m/%Y", "d/m/yyyy", '/'},
+                      PatternCase{"%a %d %b %Y", "dd mm yyyy", '/'},  // a blank is no separator
+                      PatternCase{"%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5", "yyyy\xE5\xB9\xB4mm\xE6\x9C\x88" "dd", '/'},
+                      PatternCase{"%d/%m", nullptr, 0}, PatternCase{"%H:%M", nullptr, 0},
+                      PatternCase{"%Ey", nullptr, 0}, PatternCase{"%d/%d/%Y", nullptr, 0}, PatternCase{"", nullptr, 0}));
+
+class WindowsShortDate : public ::testing::TestWithParam<PatternCase> {};
+TEST_P(WindowsShortDate, Converts) {
+  const auto r = shortDateFromWindows(GetParam().pattern);
+  if (!GetParam().format) {
+    EXPECT_FALSE(r) << r->format;
+    return;
+  }
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->format, GetParam().format);
+  EXPECT_EQ(r->separator, GetParam().separator);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, WindowsShortDate,
+    ::testing::Values(PatternCase{"M/d/yyyy", "m/d/yyyy", '/'}, PatternCase{"dd/MM/yyyy", "dd/mm/yyyy", '/'},
+                      PatternCase{"dd.MM.yyyy", "dd/mm/yyyy", '.'}, PatternCase{"yyyy-MM-dd", "yyyy/mm/dd", '-'},
+                      PatternCase{"d/M/yy", "d/m/yy", '/'}, PatternCase{"dd-MMM-yy", "dd/mm/yy", '-'},
+                      PatternCase{"ddd dd/MM/yyyy", "dd/mm/yyyy", '/'}, PatternCase{"yyyy'.'MM'.'dd", "yyyy/mm/dd", '.'},
+                      PatternCase{"dd/MM/yyyy g", "dd/mm/yyyy", '/'}, PatternCase{"dd/MM", nullptr, 0},
+                      PatternCase{"HH:mm", nullptr, 0}, PatternCase{"", nullptr, 0}));
 
 // ---- formatDateTime --------------------------------------------------------
 

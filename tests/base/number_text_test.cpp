@@ -48,24 +48,20 @@ INSTANTIATE_TEST_SUITE_P(Texts, StrToInt,
                                            IntCase{"12", 12},              //
                                            IntCase{"-5", -5},              //
                                            IntCase{"+7", 7},               //
-                                           IntCase{"$1F", 31},             //
-                                           IntCase{"$1f", 31},             //
-                                           IntCase{"0x10", 16},            //
-                                           IntCase{"0X1a", 26},            //
-                                           IntCase{"-$10", -16},           //
-                                           IntCase{"+0x10", 16},           //
-                                           IntCase{"  -0x10", -16},        //
+                                           IntCase{"$1F", nullopt},        // hexadecimal is no number here
+                                           IntCase{"$1f", nullopt},        //
+                                           IntCase{"0x10", nullopt},       // (an order "0x10" is not order 16)
+                                           IntCase{"0X1a", nullopt},       //
+                                           IntCase{"-$10", nullopt},       //
+                                           IntCase{"+0x10", nullopt},      //
+                                           IntCase{"  -0x10", nullopt},    //
                                            IntCase{"\t\r\n 42", 42},       // control characters are blanks
                                            IntCase{"0", 0},                //
                                            IntCase{"-0", 0},               //
                                            IntCase{"000123", 123},         //
                                            IntCase{"2147483647", kMax32},  //
                                            IntCase{"-2147483648", kMin32}, //
-                                           IntCase{"$7FFFFFFF", kMax32},   //
-                                           IntCase{"$FFFFFFFF", -1},       // hexadecimal is the bit pattern
-                                           IntCase{"$80000000", kMin32},   //
-                                           IntCase{"$00000000FF", 255},    // leading zeros do not overflow
-                                           IntCase{"12 ", nullopt},        // no trailing blanks
+                                                                                                                                                                                                                       IntCase{"12 ", nullopt},        // no trailing blanks
                                            IntCase{"", nullopt},           //
                                            IntCase{" ", nullopt},          //
                                            IntCase{"abc", nullopt},        //
@@ -119,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Int64Case{"9223372036854775807", std::numeric_limits<int64_t>::max()},
                       Int64Case{"-9223372036854775808", std::numeric_limits<int64_t>::min()},
                       Int64Case{"9223372036854775808", nullopt}, Int64Case{"-9223372036854775809", nullopt},
-                      Int64Case{"$FFFFFFFF", 4294967295LL}, Int64Case{"$FFFFFFFFFFFFFFFF", -1},
-                      Int64Case{"0x7FFFFFFFFFFFFFFF", std::numeric_limits<int64_t>::max()},
+                      Int64Case{"$FFFFFFFF", nullopt}, Int64Case{"$FFFFFFFFFFFFFFFF", nullopt},
+                      Int64Case{"0x7FFFFFFFFFFFFFFF", nullopt}, Int64Case{"0x10", nullopt},
                       Int64Case{"$10000000000000000", nullopt}, Int64Case{"12 ", nullopt},
                       Int64Case{"", nullopt}, Int64Case{"abc", nullopt}));
 

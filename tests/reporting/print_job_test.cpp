@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "base/errors.h"
@@ -136,7 +137,8 @@ TEST(PrintToFile, AFailedWriteLeavesTheEarlierFileWhole) {
   s.filePath = target.string();
   EXPECT_THROW(printToFile(output, s), Error);
   EXPECT_EQ(readFile(target), "earlier report");
-  EXPECT_FALSE(std::filesystem::exists(target.string() + ".part"));
+  // and no temporary file beside it
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator{}), 1);
 }
 
 }  // namespace

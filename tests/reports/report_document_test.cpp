@@ -189,10 +189,12 @@ struct Laid {
   reporting::PageList list;
 };
 
-Laid layout(const db::RowSet& main, const db::RowSet& entries, const ReportState& state = base()) {
+Laid layout(const db::RowSet& main, const db::RowSet& entries, const ReportState& state = base(),
+           const FormatSettings& userSettings = FormatSettings{}) {
   LogoCache logo;
   auto report = buildRelatorioDocument(state, main, entries, logo);
   reporting::LayoutOptions options;
+  options.format = userSettings;
   options.clock = [] { return day(10); };
   Laid out;
   out.list = reporting::layoutReport(*report, options);
@@ -292,6 +294,25 @@ TEST(ReportLayout, TraceabilityCodeAndNumbersUseTheirFormats) {
   const Laid out = layout(mainRows({{kDesossa, 3, 1500, 12, 1234.5}}), entryRows({}));
   ASSERT_EQ(out.pages.size(), 1u);
   EXPECT_TRUE(hasLine(out.pages[0], "1001 | PRODUTO 1001 | 4507-10/00/09-02-0-1 | 1.500 | 12 | 1.234,500 | 500 | RESFRIADO | MI"));
+}
+
+// The user's short date (here month first, with '-') prints the dates that
+// have no display format: DATA_ABATE of the entries and the date of
+// "Emissão:". The production date keeps its "dd/mm/yyyy" and the header's
+// ranges the module's own short date.
+TEST(ReportLayout, DatesWithoutAFormatUseTheUsersShortDate) {
+  FormatSettings us;
+  us.decimalSeparator = '.';
+  us.thousandSeparator = ',';
+  us.dateSeparator = '-';
+  us.shortDateFormat = "mm/dd/yyyy";
+  const Laid out = layout(mainRows({{kDesossa, 3, 1, 1, 1}}), entryRows({{"TRASEIRO", 1}}), base(), us);
+  ASSERT_EQ(out.pages.size(), 1u);
+  const auto& page = out.pages[0];
+  EXPECT_TRUE(hasLine(page, "CHINA | 1 | 10.500 | 03-02-2026 | 500 | PRÓPRIA | 4507")) << ::testing::PrintToString(page);
+  EXPECT_TRUE(hasLineStarting(page, "Vorna - Sistemas Corporativos | Usuario: | RASTREIO | Emissão: | 03-10-2026 | Pag.: | 1"));
+  EXPECT_TRUE(hasLine(page, "Desossa/Embalagem: | 03-03-2026"));
+  EXPECT_TRUE(hasLine(page, kProducao)) << ::testing::PrintToString(page);
 }
 
 // ---- logo ----------------------------------------------------------------

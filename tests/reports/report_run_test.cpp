@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <set>
+#include <sstream>
 
 #include "base/errors.h"
 #include "db/query.h"
+#include "reporting/csv_writer.h"
 #include "reports/report_run.h"
 #include "small_plant.h"
 
@@ -67,6 +69,45 @@ TEST_F(ReportRun, WithoutTypedOrdersTakesTheOrdersOfTheEntryLots) {
   }
 }
 
+// The report window keeps one state for all its runs: a second run with the
+// same settings, or after the typed orders were cleared, must take the
+// orders of the entry lots again and print what a first run prints.
+TEST_F(ReportRun, RunsInARowOnOneStatePrintTheSameReport) {
+  auto rowsText = [](const db::RowSet& rows) {
+    std::ostringstream out;
+    reporting::writeCsv(rows, out);
+    return out.str();
+  };
+  ReportState fresh = state;
+  const ReportData first = runReport(session.connection(), fresh);
+  ASSERT_FALSE(first.cds_Relatorio.isEmpty());
+
+  const ReportData again = runReport(session.connection(), fresh);
+  EXPECT_EQ(rowsText(again.cds_Relatorio), rowsText(first.cds_Relatorio));
+  EXPECT_EQ(rowsText(again.cds_RelEntradas), rowsText(first.cds_RelEntradas));
+
+  // Typed orders, then the memo cleared: the automatic list again.
+  fresh.ordensProducao = "500";
+  const ReportData typed = runReport(session.connection(), fresh);
+  EXPECT_EQ(ops(typed.cds_Relatorio), (std::set<int64_t>{500}));
+  fresh.ordensProducao = "";
+  const ReportData cleared = runReport(session.connection(), fresh);
+  EXPECT_EQ(rowsText(cleared.cds_Relatorio), rowsText(first.cds_Relatorio));
+  EXPECT_EQ(rowsText(cleared.cds_RelEntradas), rowsText(first.cds_RelEntradas));
+}
+
+// A slaughter range of several days: the automatic order list takes the
+// orders of lots slaughtered on its first, middle and last day.
+TEST_F(ReportRun, AutomaticOrdersCoverASlaughterRangeOfSeveralDays) {
+  state.filtrarDataProducao = 0;
+  state.filtrarDataAbate = 1;
+  state.dtDataAbateInicio = plantDay(-4);  // lot 23 of order 501
+  state.dtDataAbateFim = plantDay(-2);     // lot 6 of order 500; lot 9 of 700 on day -3
+  const ReportData data = runReport(session.connection(), state);
+  EXPECT_EQ(list(kChaveOrdensProducao), (std::vector<double>{500, 501, 700}));
+  EXPECT_EQ(ops(data.cds_Relatorio), (std::set<int64_t>{500, 501, 700}));
+}
+
 TEST_F(ReportRun, TypedOrdersDestinationsAndPieceTypesFillTheirLists) {
   state.ordensProducao = "500\r\n\r\n  600";
   state.destinos = "CHN\r\n \r\nUE ";
@@ -105,7 +146,7 @@ TEST_F(ReportRun, SendsAsManyStatementsForOneOrderAsForMany) {
 
 TEST_F(ReportRun, NonNumericOrderLineStopsBeforeAnyStatement) {
   session.setOrders({777});
-  for (const char* bad : {"500\nABC\n600", "500 \n600", "12x"}) {
+  for (const char* bad : {"500\nABC\n600", "500 \n600", "12x", "0x10", "$10"}) {
     SCOPED_TRACE(bad);
     state.ordensProducao = bad;
     const uint64_t before = session.connection().statementsSent();

@@ -334,20 +334,20 @@ std::string writeOld(const fs::path& p) {
 TEST_F(ReportWorkbook, BadOutputPathsFailClearlyAndLeaveNoFile) {
   const std::vector<BadPath> cases = {
       {"missing folder", [](const fs::path& d) { return (d / "nao-existe" / "r.xlsx").string(); },
-       "The folder does not exist."},
+       "does not exist"},
       {"folder in place of the file",
        [](const fs::path& d) {
          fs::create_directory(d / "pasta.xlsx");
          return (d / "pasta.xlsx").string();
        },
-       "A folder has that name."},
+       "it is a folder"},
       {"read-only file",
        [](const fs::path& d) {
          const std::string p = writeOld(d / "protegido.xlsx");
          fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          return p;
        },
-       "The file is read-only."},
+       "the file is read-only"},
       {"read-only folder",
        [](const fs::path& d) {
          fs::create_directory(d / "somente-leitura");
@@ -355,7 +355,7 @@ TEST_F(ReportWorkbook, BadOutputPathsFailClearlyAndLeaveNoFile) {
          fs::permissions(d / "somente-leitura", fs::perms::owner_read | fs::perms::owner_exec);
          return (d / "somente-leitura" / "r.xlsx").string();
        },
-       "The folder is read-only."},
+       "is read-only"},
   };
   for (const BadPath& c : cases) {
     SCOPED_TRACE(c.name);
@@ -369,7 +369,7 @@ TEST_F(ReportWorkbook, BadOutputPathsFailClearlyAndLeaveNoFile) {
       ADD_FAILURE() << "written";
     } catch (const IoError& e) {
       const std::string m = e.what();
-      EXPECT_NE(m.find("Cannot create file \"" + target + "\""), std::string::npos) << m;
+      EXPECT_NE(m.find("Cannot write file \"" + target + "\""), std::string::npos) << m;
       EXPECT_NE(m.find(c.reason), std::string::npos) << m;
     }
     EXPECT_EQ(listing(dir), before);

@@ -64,6 +64,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadConfigTest,
                                            BadCase{"[Database]\nRolePassword=SECRET secret\n", "capital letters"},
                                            BadCase{"[Database]\nRolePassword=X;secret\n", "capital letters"}));
 
+// The message names where the password was looked for: the INI file by its
+// full path, or, in a program without one (the command-line tools), only
+// the environment variable; never an empty file name.
+TEST_F(ModuleConfigTest, MissingPasswordNamesWhereItLooked) {
+  auto message = [] {
+    try {
+      readRolePassword();
+    } catch (const ConfigurationError& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  const std::string withFile = message();
+  EXPECT_NE(withFile.find("'" + ini.string() + "'"), std::string::npos) << withFile;
+  EXPECT_NE(withFile.find(kRolePasswordVariable), std::string::npos) << withFile;
+
+  setConfigurationFile({});
+  const std::string withoutFile = message();
+  EXPECT_EQ(withoutFile, std::string("No role password is configured: set the environment variable ") +
+                             kRolePasswordVariable);
+}
+
 TEST_F(ModuleConfigTest, UnreadableFileIsAnError) {
   std::filesystem::create_directory(ini);  // a folder where the file should be
   EXPECT_THROW(readRolePassword(), ConfigurationError);

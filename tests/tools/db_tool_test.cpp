@@ -129,6 +129,9 @@ TEST(DbToolDemoTest, BadUsage) {
   EXPECT_EQ(runTool("demo " + dir.file("new.db") + " --user u --lots 1000001", kEnv, out), 2);
   EXPECT_EQ(runTool("demo " + dir.file("new.db") + " --user u --lots many", kEnv, out), 2);
   EXPECT_EQ(runTool("demo " + dir.file("new.db") + " --user u --seed -1", kEnv, out), 2);
+  // Hexadecimal is no number here (it once made 0x1000 lots).
+  EXPECT_EQ(runTool("demo " + dir.file("new.db") + " --user u --lots 0x1000", kEnv, out), 2);
+  EXPECT_NE(out.find("--lots: '0x1000' is not a whole number"), std::string::npos) << out;
 }
 
 constexpr const char* kScript = R"sql(-- a site's production lines and orders

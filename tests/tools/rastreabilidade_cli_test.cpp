@@ -3,15 +3,19 @@
 // whose first pages are kept as pictures in the test artifacts.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "reports/report_run.h"
 #include "small_plant.h"
 #include "support/temp_dir.h"
@@ -158,7 +162,14 @@ TEST_F(CliOnSmallPlant, BadArgumentsAndFailingRunsSayWhy) {
       {"--pieces traseiro,lombo", 2, "unknown piece type 'lombo'"},
       {"--production 2026-03-10..2026-03-10 --no-production-dates", 2, "exclude each other"},
       {"--line 999", 2, "no active production line 999"},
-      {"--orders 500,ABC", 1, "'ABC' is not a valid integer value"},
+      // Number options: the option named, the usage code, decimal digits only.
+      {"--orders 500,ABC", 2, "--orders: 'ABC' is not a whole number"},
+      {"--orders 500,0x10", 2, "--orders: '0x10' is not a whole number"},
+      {"--orders '$10'", 2, "--orders: '$10' is not a whole number"},
+      {"--orders 99999999999", 2, "--orders: 99999999999 is out of range"},
+      {"!--db embedded:nao-existe.db --user u --company 0x10 --pdf x.pdf", 2, "--company: '0x10' is not a number"},
+      {"--line '$10'", 2, "--line: '$10' is not a number"},
+      {"--line 1,5", 2, "--line: '1,5' is not a number"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.args);
@@ -176,6 +187,140 @@ TEST_F(CliOnSmallPlant, BadArgumentsAndFailingRunsSayWhy) {
   EXPECT_FALSE(wrong.output.empty());
   EXPECT_EQ(wrong.output.find("senha-errada-de-teste"), std::string::npos) << wrong.output;
   EXPECT_EQ(wrong.output.find(rs::test::kTestRolePassword), std::string::npos) << wrong.output;
+}
+
+// Without the role password the tool names where it looked: only the
+// environment variable, since the tool reads no INI file.
+TEST_F(CliOnSmallPlant, MissingRolePasswordNamesTheEnvironmentVariable) {
+  const Result r = runCli(base() + " --pdf " + db.dir().file("x.pdf"),
+                          std::string("env -u RASTREABILIDADE_ROLE_PASSWORD RASTREABILIDADE_PASSWORD=") +
+                              rs::test::kTestPassword + " ");
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("No role password is configured: set the environment variable RASTREABILIDADE_ROLE_PASSWORD"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("''"), std::string::npos) << r.output;
+}
+
+// en_US compiled from the system's locale sources into the build tree (for
+// LOCPATH), or nothing when that cannot be done here.
+std::optional<std::string> usLocaleDir() {
+  const std::filesystem::path dir = std::filesystem::path(RS_BINARY_DIR) / "tests" / "tools" / "locales";
+  const std::filesystem::path made = dir / "en_US.UTF-8";
+  std::error_code ec;
+  if (!std::filesystem::exists(made / "LC_TIME", ec)) {
+    std::filesystem::create_directories(dir, ec);
+    const std::filesystem::path making = dir / ("en_US.making-" + std::to_string(getpid()));
+    runCommand("localedef -i en_US -f UTF-8 '" + making.string() + "'");
+    std::filesystem::rename(making, made, ec);
+    std::filesystem::remove_all(making, ec);
+    if (!std::filesystem::exists(made / "LC_TIME", ec)) return std::nullopt;
+  }
+  return dir.string();
+}
+
+// Dates without a display format (DATA_ABATE of the entries list, the date
+// of "Emissão:") follow the user's locale, month first in en_US; the
+// header's date ranges keep the module's "dd/mm/yyyy".
+TEST_F(CliOnSmallPlant, DatesWithoutADisplayFormatFollowTheUsersLocale) {
+  const auto locales = usLocaleDir();
+  if (!locales) GTEST_SKIP() << "localedef cannot make en_US here";
+  const std::string pdf = db.dir().file("en_us.pdf");
+  // glibc's newlocale leaks its LOCPATH copy (see tests/base); that leak
+  // is not the tool's, so the sanitizer build does not check leaks here.
+  const std::string env = kEnv + "LOCPATH=" + *locales + " LANG=en_US.UTF-8 LC_ALL= ASAN_OPTIONS=detect_leaks=0 ";
+  const Result r = runCli(base() + " --production 2026-03-10..2026-03-10 --pdf " + pdf, env);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const Result text = runCommand("pdftotext -layout " + pdf + " -");
+  const rs::DateParts today = rs::localNow().parts();
+  char emissao[16];
+  std::snprintf(emissao, sizeof emissao, "%02d/%02d/%04d", today.month, today.day, today.year);
+  for (const std::string& expected : {std::string("Data Produção: 10/03/2026 A 10/03/2026"),
+                                      std::string("03/09/2026"),  // slaughter day 2026-03-09
+                                      "Emissão: " + std::string(emissao)}) {
+    EXPECT_NE(text.output.find(expected), std::string::npos) << expected << "\n" << text.output;
+  }
+  EXPECT_EQ(text.output.find("09/03/2026"), std::string::npos) << text.output;
+}
+
+// Outputs: the database is never an output, whatever name reaches it; an
+// output that cannot be made stops the run before any statement; a failed
+// run leaves the previous files as they were and no temporary file.
+class CliOutputs : public CliOnSmallPlant {
+ protected:
+  std::string args() const { return base() + " --production 2026-03-10..2026-03-10"; }
+  std::set<std::string> names(const std::filesystem::path& dir) const {
+    std::set<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) out.insert(e.path().filename().string());
+    return out;
+  }
+};
+
+TEST_F(CliOutputs, TheDatabaseFileIsNeverAnOutput) {
+  const std::filesystem::path dbFile = db.path();
+  std::filesystem::create_hard_link(dbFile, db.dir().path() / "outro-nome.db");
+  auto isDatabase = [&] { return readFile(dbFile).rfind("SQLite format 3", 0) == 0; };
+  for (const std::string& target :
+       {dbFile.string(), (dbFile.parent_path() / "." / dbFile.filename()).string(), db.dir().file("outro-nome.db")}) {
+    SCOPED_TRACE(target);
+    const Result r = runCli(args() + " --pdf " + target);
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("is the database file"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Q_Relatorio"), std::string::npos) << "no statement may run\n" << r.output;
+  }
+  EXPECT_TRUE(isDatabase());
+  // The CSV folder holding the database: relatorio.csv and entradas.csv are
+  // other files, so that is allowed.
+  const Result csv = runCli(args() + " --csv " + db.dir().path().string());
+  EXPECT_EQ(csv.exitCode, 0) << csv.output;
+  EXPECT_TRUE(isDatabase());
+}
+
+TEST_F(CliOutputs, AnOutputThatCannotBeMadeStopsTheRunFirst) {
+  const std::filesystem::path dir = db.dir().path() / "csv";
+  ASSERT_EQ(runCli(args() + " --csv " + dir.string()).exitCode, 0);
+  const std::string relatorio = readFile(dir / "relatorio.csv");
+  ASSERT_FALSE(relatorio.empty());
+  // A folder where entradas.csv should go.
+  std::filesystem::remove(dir / "entradas.csv");
+  std::filesystem::create_directory(dir / "entradas.csv");
+  struct Case {
+    std::string args, message;
+  };
+  const std::vector<Case> cases = {
+      {" --csv " + dir.string(), "it is a folder"},
+      {" --pdf " + (db.dir().path() / "nao-existe" / "r.pdf").string(), "does not exist"},
+      {" --pdf " + dir.string(), "it is a folder"},
+      {" --csv " + (dir / "relatorio.csv").string(), "is not a folder"},
+      {" --csv " + dir.string() + " --pdf " + (dir / "relatorio.csv").string(), "is also written by --csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = runCli(args() + c.args);
+    EXPECT_NE(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Q_Relatorio"), std::string::npos) << "no statement may run\n" << r.output;
+  }
+  EXPECT_EQ(readFile(dir / "relatorio.csv"), relatorio);
+  EXPECT_EQ(names(dir), (std::set<std::string>{"entradas.csv", "relatorio.csv"}));
+}
+
+// A run that fails after its outputs were made (here the server refuses the
+// password): the report written before is still there, whole, with no
+// temporary file beside it. (A write cut short by a file-size limit is
+// tested on the output file itself, in tests/reporting.)
+TEST_F(CliOutputs, AFailedRunKeepsThePreviousReport) {
+  const std::filesystem::path pdf = db.dir().path() / "saida" / "relatorio.pdf";
+  std::filesystem::create_directory(pdf.parent_path());
+  ASSERT_EQ(runCli(args() + " --pdf " + pdf.string()).exitCode, 0);
+  const std::string previous = readFile(pdf);
+  ASSERT_FALSE(previous.empty());
+  const Result r = runCli(args() + " --pdf " + pdf.string(),
+                          "RASTREABILIDADE_PASSWORD=senha-errada RASTREABILIDADE_ROLE_PASSWORD=" +
+                              std::string(rs::test::kTestRolePassword) + " ");
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_EQ(readFile(pdf), previous);
+  EXPECT_EQ(names(pdf.parent_path()), std::set<std::string>{"relatorio.pdf"});
 }
 
 // The demo's report: the first pages as pictures for people to look at.
