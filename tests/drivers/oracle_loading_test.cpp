@@ -33,7 +33,9 @@ TEST(OracleArraySizes, ProductsThatWrapA32BitSizeAreRefused) {
       // One more row wraps to 65,533 bytes: the allocation the unchecked
       // product made before the out-of-bounds writes.
       {"one row more", 65535, 65538, k32BitSizeMax, std::nullopt},
-      {"the same on a 64-bit size", 65535, 65538, k64BitSizeMax, 4295032830u},
+      // Past this platform's own size_t, whatever the limit asked for.
+      {"the same on a 64-bit size", 65535, 65538, k64BitSizeMax,
+       sizeof(size_t) == 8 ? std::optional<uint64_t>(4295032830u) : std::nullopt},
       {"8-byte numbers, 2^29 rows", 8, uint64_t{1} << 29, k32BitSizeMax, std::nullopt},
       {"8-byte numbers, a full execute", 8, kMaxRowsPerExecute, k32BitSizeMax, 262136},
       {"nothing to hold", 0, UINT64_MAX, k32BitSizeMax, 0},
