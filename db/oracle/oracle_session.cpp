@@ -19,8 +19,8 @@ using namespace oci;
 
 namespace {
 
-// Memory one fetch may use for its row arrays, and one array execute for its
-// bound values; more rows than fit go in further round trips.
+// Memory one fetch may use for its row arrays; more rows than fit come in
+// further round trips (array executes are sized in array_plan.h).
 constexpr size_t kFetchBufferBytes = 4u << 20;
 // Bytes per character of the client's UTF-8 at most.
 constexpr size_t kUtf8MaxBytes = 4;
