@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <new>
 
 #include "db/database_error.h"
 
@@ -79,7 +80,10 @@ struct Hold {
   std::shared_ptr<ClientLibrary> library;
 };
 Hold& hold() {
-  static Hold* h = new Hold;
+  // Built in static storage and never destroyed (no heap block either, so
+  // a module unloaded with nothing loaded leaves nothing behind).
+  alignas(Hold) static unsigned char storage[sizeof(Hold)];
+  static Hold* h = new (storage) Hold;
   return *h;
 }
 
