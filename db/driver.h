@@ -31,11 +31,13 @@ class DriverSession {
   // Runs a query and fetches every row.
   virtual RowSet query(const std::string& sql, const Binds& binds) = 0;
   // Runs one statement bound once with many rows (one array of values per
-  // bind name, all of equal length); one statement sent, one commit.
+  // bind name, all of equal length); all rows or none, one commit. A driver
+  // may send the rows in several executes (Oracle: at most 32,767 rows per
+  // execute), each counted in statementsSent().
   virtual void executeArray(const std::string& sql, const std::vector<std::string>& names,
                             const std::vector<std::vector<Value>>& columns) = 0;
-  // Statements sent to the server so far (each execute, query or array
-  // execute counts one).
+  // Statements sent to the server so far (each execute, query or execute
+  // of an array's rows counts one).
   virtual uint64_t statementsSent() const = 0;
 };
 

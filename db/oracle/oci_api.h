@@ -6,13 +6,11 @@
 // declared; nothing is taken from Oracle's own headers.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <functional>
+#include <string>
+#include <vector>
 
-namespace rs::db::oracle {
-
-class ClientLibrary;
-
-namespace oci {
+namespace rs::db::oracle::oci {
 
 // The interface's scalar types: "sword" is a C int, "ub4"/"sb4" 32 bits on
 // every platform the module runs on, "oraub8" 64 bits.
@@ -69,6 +67,9 @@ inline constexpr ub4 OCI_COMMIT_ON_SUCCESS = 0x20;
 inline constexpr ub2 OCI_FETCH_NEXT = 0x02;
 inline constexpr ub1 OCI_ONE_PIECE = 0;
 inline constexpr ub1 SQLCS_IMPLICIT = 1;
+// Statement release: drop the statement from the session's cache instead of
+// keeping it there for the next prepare of the same text.
+inline constexpr ub4 OCI_STRLS_CACHE_DELETE = 0x0010;
 
 // Handle types (OCIHandleAlloc, OCIAttrGet/Set, OCIErrorGet).
 inline constexpr ub4 OCI_HTYPE_ENV = 1;
@@ -178,12 +179,14 @@ struct Functions {
   sword(RS_OCI_CALL* LobRead2)(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, oraub8* byte_amtp,
                                oraub8* char_amtp, oraub8 offset, void* bufp, oraub8 bufl, ub1 piece, void* ctxp,
                                void* cbfp, ub2 csid, ub1 csfrm);
+  // The client's own version (not the server's); since 10.2.
+  void(RS_OCI_CALL* ClientVersion)(sword* major_version, sword* minor_version, sword* update_num, sword* patch_num,
+                                   sword* port_update_num);
 };
 
-// Resolves every function from the library by its exported name. Throws
-// DatabaseError naming the library and the first function it lacks (an
-// older client, or a file that is no Oracle client at all).
-Functions resolve(const ClientLibrary& library);
+// Resolves every function by its exported name through `lookup` (null for
+// a name the library lacks). Returns the names that were missing, in the
+// order above; empty when the library has them all.
+std::vector<std::string> resolve(const std::function<void*(const char*)>& lookup, Functions& out);
 
-}  // namespace oci
-}  // namespace rs::db::oracle
+}  // namespace rs::db::oracle::oci

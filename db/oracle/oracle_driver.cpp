@@ -6,9 +6,14 @@
 namespace rs::db::oracle {
 
 std::unique_ptr<DriverSession> openSession(const ConnectParams& params) {
-  // The session keeps the library loaded for as long as it lives; a failed
-  // connect releases it again.
-  return std::make_unique<OracleSession>(ClientLibrary::load(), params);
+  // The client stays loaded after the session closes (see client_library.h).
+  return std::make_unique<OracleSession>(ClientLibrary::acquire(), params);
 }
+
+}  // namespace rs::db::oracle
+
+namespace rs::db::oracle {
+
+void releaseClient() noexcept { releaseClientLibrary(); }
 
 }  // namespace rs::db::oracle

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <limits>
 
 #include "base/errors.h"
 #include "base/text_encoding.h"
 #include "db/database_error.h"
+#include "db/oracle/array_plan.h"
 #include "db/oracle/client_library.h"
 #include "db/oracle/oracle_types.h"
 
@@ -17,10 +19,9 @@ using namespace oci;
 
 namespace {
 
-// Memory one fetch may use for its row arrays, and one array execute for its
-// bound values; more rows than fit go in further round trips.
+// Memory one fetch may use for its row arrays; more rows than fit come in
+// further round trips (array executes are sized in array_plan.h).
 constexpr size_t kFetchBufferBytes = 4u << 20;
-constexpr size_t kArrayBufferBytes = 32u << 20;
 // Bytes per character of the client's UTF-8 at most.
 constexpr size_t kUtf8MaxBytes = 4;
 // Lengths of bound and fetched values travel as ub2.
@@ -105,6 +106,21 @@ const Value* findBind(const Binds& binds, const std::string& upperName) {
   return nullptr;
 }
 
+// The server's own error for a placeholder without a value; raised here
+// before anything is sent, so that no statement runs with an old or absent
+// bind.
+[[noreturn]] void throwUnbound(const std::string& name) {
+  throw DatabaseError("ORA-01008", "not all variables bound (:" + name + ")");
+}
+
+// The widest bytes a value of the array takes as `kind`, at least 1.
+size_t widestElement(BindKind kind, const std::vector<Value>& values) {
+  size_t element = 1;
+  for (const Value& v : values)
+    if (bindKindOf(v) != BindKind::Null) element = std::max(element, elementSize(kind, v));
+  return element;
+}
+
 }  // namespace
 
 // One select-list item's fetch arrays.
@@ -119,30 +135,47 @@ struct FetchColumn {
   std::vector<OCILobLocator*> locators;  // BLOB columns only
 };
 
-// A statement prepared through the session's cache, released on every path.
+// A statement prepared through the session's cache, released on every
+// path. One left by an error (anything thrown while it was in use, in its
+// constructor too) is released with the cache-delete mode: a handle whose
+// binds, defines or state an error may have broken never comes back from
+// the cache for the next statement of the same text.
 class OracleSession::Statement {
  public:
-  Statement(OracleSession& s, const std::string& sql) : s_(s) {
+  Statement(OracleSession& s, const std::string& sql) : handle_(s) {
     if (sql.size() > std::numeric_limits<ub4>::max()) throw Error("Statement text too long");
-    s_.check(s_.api_.StmtPrepare2(s_.svc_, &stmt_, s_.err_, oraText(sql), static_cast<ub4>(sql.size()), nullptr, 0,
-                                  OCI_NTV_SYNTAX, OCI_DEFAULT));
-    s_.check(s_.api_.AttrGet(stmt_, OCI_HTYPE_STMT, &type_, nullptr, OCI_ATTR_STMT_TYPE, s_.err_));
+    s.check(s.api_.StmtPrepare2(s.svc_, &handle_.stmt, s.err_, oraText(sql), static_cast<ub4>(sql.size()), nullptr,
+                                0, OCI_NTV_SYNTAX, OCI_DEFAULT));
+    s.check(s.api_.AttrGet(handle_.stmt, OCI_HTYPE_STMT, &type_, nullptr, OCI_ATTR_STMT_TYPE, s.err_));
   }
-  ~Statement() { s_.api_.StmtRelease(stmt_, s_.err_, nullptr, 0, OCI_DEFAULT); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
-  OCIStmt* get() const { return stmt_; }
+  OCIStmt* get() const { return handle_.stmt; }
   ub2 type() const { return type_; }
 
  private:
-  OracleSession& s_;
-  OCIStmt* stmt_ = nullptr;
+  // The handle's owner, a complete member before the constructor's first
+  // call: whatever throws after the prepare still releases it.
+  struct Handle {
+    explicit Handle(OracleSession& s) : session(s), exceptionsBefore(std::uncaught_exceptions()) {}
+    ~Handle() {
+      if (!stmt) return;
+      const bool failed = std::uncaught_exceptions() > exceptionsBefore;
+      session.api_.StmtRelease(stmt, session.err_, nullptr, 0, failed ? OCI_STRLS_CACHE_DELETE : OCI_DEFAULT);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    OracleSession& session;
+    const int exceptionsBefore;
+    OCIStmt* stmt = nullptr;
+  };
+  Handle handle_;
   ub2 type_ = 0;
 };
 
-// The storage behind one bind variable: `rows` values of `element` bytes
-// each, with their null indicators and lengths.
+// The storage behind one bind variable for one execute: `rows` values of
+// `element` bytes each, with their null indicators and lengths.
 struct OracleSession::BindBuffer {
   std::string placeholder;  // ":NAME"
   ub2 type = SQLT_CHR;
@@ -151,20 +184,25 @@ struct OracleSession::BindBuffer {
   std::vector<sb2> indicators;
   std::vector<ub2> lengths;
 
-  void fill(const std::string& name, BindKind kind, const Value* values, size_t rows) {
+  // One value: it travels with its own size (no length array), so it may
+  // be long, a BLOB bound as LONG RAW say.
+  void fillOne(const std::string& name, const Value& value) {
+    const BindKind kind = bindKindOf(value);
+    const size_t bytes = std::max<size_t>(elementSize(kind, value), 1);
+    if (bytes > static_cast<size_t>(std::numeric_limits<sb4>::max()))
+      throw Error("The value of :" + name + " is too long to bind");
+    fill(name, kind, &value, 1, bytes);
+  }
+
+  // `rows` values of an array, each in `elementBytes` (the widest of the
+  // whole array, at most kMaxElementBytes: each row's length travels as ub2).
+  void fill(const std::string& name, BindKind kind, const Value* values, size_t rows, size_t elementBytes) {
     placeholder = ":" + name;
     type = externalType(kind);
-    element = 1;
-    for (size_t r = 0; r < rows; ++r) element = std::max(element, elementSize(kind, values[r]));
-    if (rows == 1) {
-      // One value travels with its own size (no length array), so it may be
-      // long: a BLOB bound as LONG RAW, say.
-      if (element > static_cast<size_t>(std::numeric_limits<sb4>::max()))
-        throw Error("The value of :" + name + " is too long to bind");
-    } else if (element > kMaxElementBytes)
-      throw Error("Array bind: a value of :" + name + " is longer than " + std::to_string(kMaxElementBytes) +
-                  " bytes");
-    data.assign(element * rows, 0);
+    element = elementBytes;
+    const std::optional<size_t> bytes = checkedProduct(element, rows);
+    if (!bytes) throw Error("Array bind: the values of :" + name + " do not fit in memory");
+    data.assign(*bytes, 0);
     indicators.assign(rows, kNullIndicator);
     lengths.assign(rows, 0);
     for (size_t r = 0; r < rows; ++r) {
@@ -178,7 +216,7 @@ struct OracleSession::BindBuffer {
 };
 
 OracleSession::OracleSession(std::shared_ptr<ClientLibrary> library, const ConnectParams& params)
-    : library_(std::move(library)), api_(resolve(*library_)) {
+    : library_(std::move(library)), api_(library_->api()) {
   try {
     connect(params);
   } catch (const DatabaseError& e) {
@@ -197,13 +235,22 @@ OracleSession::~OracleSession() { release(); }
 void OracleSession::connect(const ConnectParams& p) {
   const sword rc = api_.EnvNlsCreate(&env_, OCI_THREADED, nullptr, nullptr, nullptr, nullptr, 0, nullptr, kAl32Utf8,
                                      kAl32Utf8);
-  if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO)
-    throw DatabaseError("", "The Oracle client at '" + library_->path() +
-                                "' could not start (OCIEnvNlsCreate returned " + std::to_string(rc) +
-                                "); check the client installation and its environment (ORACLE_HOME, TNS_ADMIN)");
+  if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) {
+    // A failed environment may still be returned, holding the reason.
+    const std::string why = env_ ? diagnostic(env_, OCI_HTYPE_ENV) : "";
+    throw DatabaseError("", "The Oracle client '" + library_->path() + "' (version " +
+                                versionText(library_->version()) + ") could not create its environment " +
+                                "(OCIEnvNlsCreate returned " + std::to_string(rc) + ")" +
+                                (why.empty() ? std::string() : ": " + why) +
+                                ". Check the client installation and its environment (ORACLE_HOME, TNS_ADMIN, "
+                                "NLS_LANG, ORA_TZFILE)");
+  }
   auto alloc = [&](void** h, ub4 type) {
-    if (api_.HandleAlloc(env_, h, type, 0, nullptr) != OCI_SUCCESS)
-      throw DatabaseError("", "The Oracle client could not allocate a handle (type " + std::to_string(type) + ")");
+    if (api_.HandleAlloc(env_, h, type, 0, nullptr) != OCI_SUCCESS) {
+      const std::string why = diagnostic(env_, OCI_HTYPE_ENV);
+      throw DatabaseError("", "The Oracle client could not allocate a handle (type " + std::to_string(type) + ")" +
+                                  (why.empty() ? std::string() : ": " + why));
+    }
   };
   alloc(reinterpret_cast<void**>(&err_), OCI_HTYPE_ERROR);
   alloc(reinterpret_cast<void**>(&server_), OCI_HTYPE_SERVER);
@@ -244,13 +291,22 @@ void OracleSession::check(sword rc) const {
   if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) fail(rc);
 }
 
+std::string OracleSession::diagnostic(void* handle, ub4 type, sb4* code) const {
+  sb4 number = 0;
+  OraText buffer[3072] = {};
+  if (api_.ErrorGet(handle, 1, nullptr, &number, buffer, sizeof buffer, type) != OCI_SUCCESS) return "";
+  buffer[sizeof buffer - 1] = 0;
+  if (code) *code = number;
+  std::string text = reinterpret_cast<const char*>(buffer);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
 void OracleSession::fail(sword rc) const {
   if (rc == OCI_ERROR && err_) {
     sb4 code = 0;
-    OraText buffer[3072] = {};
-    api_.ErrorGet(err_, 1, nullptr, &code, buffer, sizeof buffer, OCI_HTYPE_ERROR);
-    buffer[sizeof buffer - 1] = 0;
-    ServerMessage m = splitServerMessage(reinterpret_cast<const char*>(buffer));
+    const std::string text = diagnostic(err_, OCI_HTYPE_ERROR, &code);
+    ServerMessage m = splitServerMessage(text);
     if (m.code.empty() && code != 0) {
       char c[16];
       std::snprintf(c, sizeof c, "ORA-%05d", static_cast<int>(code));
@@ -262,34 +318,35 @@ void OracleSession::fail(sword rc) const {
   throw DatabaseError("", "Oracle client call failed with status " + std::to_string(rc));
 }
 
-void OracleSession::bind(Statement& st, std::vector<BindBuffer>& buffers, size_t firstRow) {
+void OracleSession::bind(Statement& st, std::vector<BindBuffer>& buffers) {
   for (BindBuffer& b : buffers) {
     OCIBind* handle = nullptr;  // owned by the statement
     // A single value's length is its element size; arrays give each row's.
-    ub2* lengths = b.indicators.size() == 1 ? nullptr : &b.lengths[firstRow];
+    ub2* lengths = b.indicators.size() == 1 ? nullptr : b.lengths.data();
     check(api_.BindByName(st.get(), &handle, err_, oraText(b.placeholder), static_cast<sb4>(b.placeholder.size()),
-                          &b.data[firstRow * b.element], static_cast<sb4>(b.element), b.type,
-                          &b.indicators[firstRow], lengths, nullptr, 0, nullptr, OCI_DEFAULT));
+                          b.data.data(), static_cast<sb4>(b.element), b.type, b.indicators.data(), lengths, nullptr,
+                          0, nullptr, OCI_DEFAULT));
   }
 }
 
 std::vector<OracleSession::BindBuffer> OracleSession::singleRowBinds(const std::string& sql, const Binds& binds) {
-  // Only the variables the text uses are bound, each name once: a name
-  // repeated in the text takes one value everywhere. One the caller did not
-  // set is left for the server to report (ORA-01008).
+  // Every variable the text uses is bound, each name once: a name repeated
+  // in the text takes one value everywhere. A statement from the cache
+  // keeps its earlier binds, so none may be left out: a variable without a
+  // value fails here, before anything is prepared or sent.
   std::vector<BindBuffer> buffers;
   for (const std::string& name : bindNamesIn(sql)) {
     const Value* v = findBind(binds, name);
-    if (!v) continue;
-    buffers.emplace_back().fill(name, bindKindOf(*v), v, 1);
+    if (!v) throwUnbound(name);
+    buffers.emplace_back().fillOne(name, *v);
   }
   return buffers;
 }
 
 void OracleSession::execute(const std::string& sql, const Binds& binds) {
-  Statement st(*this, sql);
   std::vector<BindBuffer> buffers = singleRowBinds(sql, binds);
-  bind(st, buffers, 0);
+  Statement st(*this, sql);
+  bind(st, buffers);
   // A query run as a statement is executed without fetching (iters 0).
   const bool isQuery = st.type() == OCI_STMT_SELECT;
   ++sent_;
@@ -333,10 +390,10 @@ ub2 fetchExternalType(const FetchColumn& c) {
 }  // namespace
 
 RowSet OracleSession::query(const std::string& sql, const Binds& binds) {
+  std::vector<BindBuffer> buffers = singleRowBinds(sql, binds);
   Statement st(*this, sql);
   if (st.type() != OCI_STMT_SELECT) throw Error("The statement is not a query, so it has no rows to fetch");
-  std::vector<BindBuffer> buffers = singleRowBinds(sql, binds);
-  bind(st, buffers, 0);
+  bind(st, buffers);
   ub4 prefetch = kPrefetchRows;
   check(api_.AttrSet(st.get(), OCI_HTYPE_STMT, &prefetch, sizeof prefetch, OCI_ATTR_PREFETCH_ROWS, err_));
   ++sent_;
@@ -469,36 +526,52 @@ void OracleSession::executeArray(const std::string& sql, const std::vector<std::
   for (const auto& c : columns)
     if (c.size() != rows) throw Error("Array bind: the value arrays differ in length");
   if (rows == 0) return;  // nothing to send
-  if (rows > std::numeric_limits<ub4>::max()) throw Error("Array bind: too many rows");
 
-  Statement st(*this, sql);
-  if (!isDml(st.type())) throw Error("Array bind: only INSERT, UPDATE, DELETE and MERGE take arrays of values");
-  // As for one row: the names the text uses, each once.
-  std::vector<BindBuffer> buffers;
+  // Every variable the text uses needs its array, each name once; checked,
+  // with the sizes, before anything is prepared or sent.
+  struct ArrayColumn {
+    std::string name;
+    BindKind kind;
+    const std::vector<Value>* values;
+    size_t element;
+  };
+  std::vector<ArrayColumn> bound;
   size_t rowBytes = 0;
   for (const std::string& name : bindNamesIn(sql)) {
     size_t c = 0;
     while (c < names.size() && asciiUpper(names[c]) != name) ++c;
-    if (c == names.size()) continue;
-    buffers.emplace_back().fill(name, arrayBindKind(columns[c], name), columns[c].data(), rows);
-    rowBytes += buffers.back().element;
+    if (c == names.size()) throwUnbound(name);
+    const BindKind kind = arrayBindKind(columns[c], name);
+    const size_t element = widestElement(kind, columns[c]);
+    if (element > kMaxElementBytes)
+      throw Error("Array bind: a value of :" + name + " is longer than " + std::to_string(kMaxElementBytes) +
+                  " bytes");
+    const std::optional<size_t> sum = checkedSum(rowBytes, element);
+    if (!sum) throw Error("Array bind: the rows are too wide");
+    rowBytes = *sum;
+    bound.push_back({name, kind, &columns[c], element});
   }
+  const std::vector<ArrayExecute> plan = planArrayExecutes(rows, rowBytes);
 
-  // All rows or none: the rows go in as few executes as the buffer allows
-  // (one for any filter list), committed with the last; a failure rolls
-  // back what the earlier ones did.
-  const size_t chunk = std::clamp<size_t>(kArrayBufferBytes / std::max<size_t>(rowBytes, 1), 1, rows);
+  Statement st(*this, sql);
+  if (!isDml(st.type())) throw Error("Array bind: only INSERT, UPDATE, DELETE and MERGE take arrays of values");
+  // All rows or none: only the last execute commits; a failure rolls back
+  // what the earlier ones did. Each execute is a statement sent.
+  std::vector<BindBuffer> buffers(bound.size());
+  bool sentAny = false;
   try {
-    for (size_t first = 0; first < rows; first += chunk) {
-      const size_t n = std::min(chunk, rows - first);
-      const bool last = first + n == rows;
-      bind(st, buffers, first);
+    for (const ArrayExecute& e : plan) {
+      for (size_t i = 0; i < bound.size(); ++i)
+        buffers[i].fill(bound[i].name, bound[i].kind, bound[i].values->data() + e.firstRow, e.rows,
+                        bound[i].element);
+      bind(st, buffers);
       ++sent_;
-      check(api_.StmtExecute(svc_, st.get(), err_, static_cast<ub4>(n), 0, nullptr, nullptr,
-                             last ? OCI_COMMIT_ON_SUCCESS : OCI_DEFAULT));
+      sentAny = true;
+      check(api_.StmtExecute(svc_, st.get(), err_, static_cast<ub4>(e.rows), 0, nullptr, nullptr,
+                             e.commit ? OCI_COMMIT_ON_SUCCESS : OCI_DEFAULT));
     }
   } catch (...) {
-    api_.TransRollback(svc_, err_, OCI_DEFAULT);
+    if (sentAny) api_.TransRollback(svc_, err_, OCI_DEFAULT);
     throw;
   }
 }

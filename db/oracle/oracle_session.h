@@ -1,9 +1,13 @@
 #pragma once
 // One Oracle server session through the client library (internal to the
 // Oracle driver). Every text crosses the client as UTF-8. Statements are
-// prepared through the session's statement cache; queries are described,
-// then fetched in arrays with a prefetch; each statement commits on
-// success; an array execute sends all its rows in one execute.
+// prepared through the session's statement cache, every variable of the
+// text bound on every execute (a missing value fails before anything is
+// sent), and a statement that failed leaves the cache. Queries are
+// described, then fetched in arrays with a prefetch; each statement commits
+// on success. An array execute goes in executes of at most
+// kMaxRowsPerExecute rows and kArrayExecuteBytes of values, one transaction
+// committed by the last; each execute counts as a statement sent.
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,8 +25,9 @@ inline constexpr unsigned kPrefetchRows = 500;
 
 class OracleSession final : public DriverSession {
  public:
-  // Connects; throws DatabaseError with the server's code and text (never
-  // holding the password) and releases everything it had allocated.
+  // Connects through `library` (kept loaded while the session lives);
+  // throws DatabaseError with the server's code and text (never holding
+  // the password) and releases everything it had allocated.
   OracleSession(std::shared_ptr<ClientLibrary> library, const ConnectParams& params);
   ~OracleSession() override;
   OracleSession(const OracleSession&) = delete;
@@ -44,11 +49,14 @@ class OracleSession final : public DriverSession {
   // is success.
   void check(oci::sword rc) const;
   [[noreturn]] void fail(oci::sword rc) const;
-  // The bind buffers of one execute: each variable the text uses that
-  // `binds` has a value for.
+  // The first diagnostic record of an error or environment handle, without
+  // its trailing line break; empty when it has none.
+  std::string diagnostic(void* handle, oci::ub4 type, oci::sb4* code = nullptr) const;
+  // The bind buffers of one execute: one per variable the text uses; throws
+  // ORA-01008 naming the first one `binds` has no value for.
   std::vector<BindBuffer> singleRowBinds(const std::string& sql, const Binds& binds);
-  // Binds every buffer, from row `firstRow` of its arrays on.
-  void bind(Statement& st, std::vector<BindBuffer>& buffers, size_t firstRow);
+  // Binds every buffer (all its rows) to the statement.
+  void bind(Statement& st, std::vector<BindBuffer>& buffers);
   // The fetched value of row `row` of a column's arrays.
   Cell cellOf(FetchColumn& column, size_t row);
   Blob readLob(oci::OCILobLocator* locator);

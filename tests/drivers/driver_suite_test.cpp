@@ -236,12 +236,16 @@ struct ArrayCase {
 
 class ArrayInsert : public DriverSuite {};
 
-TEST_P(ArrayInsert, SendsAllRowsInOneStatement) {
+// Rows one Oracle execute carries at most; a driver may send more in one.
+constexpr int kRowsPerExecute = 32767;
+
+TEST_P(ArrayInsert, SendsAllRowsInAsFewStatementsAsTheRowsAllow) {
   const std::vector<ArrayCase> cases = {
       {"none", "NUMERO", [](int i) { return db::Value::dbl(i); }, 0},
       {"one date", "DATA", [](int i) { return db::Value::date(TDateTime::fromDate(2026, 1, 1 + i)); }, 1},
       {"10000 numbers", "NUMERO", [](int i) { return db::Value::dbl(i + 0.5); }, 10000},
       {"10000 texts", "CARACTER", [](int i) { return db::Value::ansiString("D" + std::to_string(100000 + i)); }, 10000},
+      {"40000 numbers, past one execute's rows", "NUMERO", [](int i) { return db::Value::integer(i); }, 40000},
   };
   for (const ArrayCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -255,8 +259,10 @@ TEST_P(ArrayInsert, SendsAllRowsInOneStatement) {
     conn().session().executeArray(
         std::string("INSERT INTO VORNA.CLAUSULA_IN ( CHAVE , ") + c.column + " ) VALUES ( :CHAVE , :DADOS )",
         {"CHAVE", "DADOS"}, {keys, values});
+    const uint64_t sent = conn().statementsSent() - before;
     if (c.rows > 0) {
-      EXPECT_EQ(conn().statementsSent() - before, 1u);
+      EXPECT_GE(sent, 1u);
+      EXPECT_LE(sent, static_cast<uint64_t>((c.rows + kRowsPerExecute - 1) / kRowsPerExecute));
     }
 
     const std::string column = c.column;
@@ -274,21 +280,26 @@ TEST_P(ArrayInsert, SendsAllRowsInOneStatement) {
 }
 
 TEST_P(ArrayInsert, IsAllOrNothing) {
-  std::vector<db::Value> keys, values;
-  for (int i = 0; i < 10; ++i) {
-    keys.push_back(i == 6 ? db::Value::null() : db::Value::integer(4));
-    values.push_back(db::Value::integer(i));
+  // A row that fails in the first execute, and one in the second: the rows
+  // of the executes before it are gone too.
+  for (const int failing : {6, kRowsPerExecute + 6}) {
+    SCOPED_TRACE(failing);
+    run(conn(), {"DELETE VORNA.CLAUSULA_IN WHERE CHAVE = 4"});
+    std::vector<db::Value> keys, values;
+    for (int i = 0; i <= failing + 3; ++i) {
+      keys.push_back(i == failing ? db::Value::null() : db::Value::integer(4));
+      values.push_back(db::Value::integer(i));
+    }
+    const Raised r = raised([&] {
+      conn().session().executeArray("INSERT INTO VORNA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )",
+                                    {"CHAVE", "DADOS"}, {keys, values});
+    });
+    EXPECT_EQ(r.code, "ORA-01400") << r.message;
+    // And they stay gone after the next statement's commit.
+    EXPECT_EQ(countOf(conn(), 4), 0);
+    session::InsereClausulaIn(conn(), 4, db::Value::integer(99));
+    EXPECT_EQ(countOf(conn(), 4), 1);
   }
-  const Raised r = raised([&] {
-    conn().session().executeArray("INSERT INTO VORNA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )",
-                                  {"CHAVE", "DADOS"}, {keys, values});
-  });
-  EXPECT_EQ(r.code, "ORA-01400") << r.message;
-  // The six rows before the failing one are gone too, and stay gone after
-  // the next statement's commit.
-  EXPECT_EQ(countOf(conn(), 4), 0);
-  session::InsereClausulaIn(conn(), 4, db::Value::integer(99));
-  EXPECT_EQ(countOf(conn(), 4), 1);
 }
 
 TEST_P(DriverSuite, FilterListsArePrivateToEachSessionAndOutliveCommits) {

@@ -11,6 +11,7 @@
 
 #include "db/connection.h"
 #include "db/database_error.h"
+#include "db/oracle/oracle_driver.h"
 #include "module/rastreabilidade.h"
 #include "support/test_database.h"
 
@@ -66,26 +67,43 @@ std::string connectError() {
 struct NoClientCase {
   const char* what;
   std::optional<std::string> setting;
-  std::vector<std::string> saying;  // parts the message must hold
+  std::vector<std::string> saying;     // parts the message must hold
+  std::vector<std::string> notSaying;  // and must not
 };
 
 TEST(OracleWithoutClient, ConnectingSaysWhatIsMissingAndWhere) {
-  if (void* h = dlopen("libclntsh.so", RTLD_NOW | RTLD_LOCAL)) {
-    dlclose(h);
-    GTEST_SKIP() << "an Oracle client is installed on this machine";
-  }
+  for (const char* name : {"libclntsh.so", "libclntsh.so.23.1", "libclntsh.so.21.1", "libclntsh.so.20.1",
+                           "libclntsh.so.19.1", "libclntsh.so.18.1", "libclntsh.so.12.1", "libclntsh.so.11.1"})
+    if (void* h = dlopen(name, RTLD_NOW | RTLD_LOCAL)) {
+      dlclose(h);
+      GTEST_SKIP() << "an Oracle client is installed on this machine";
+    }
+  rs::db::oracle::releaseClient();  // none kept from an earlier test
+  // Each file tried is named with the system's reason.
+  std::vector<std::string> everyName = {"could not be loaded", kLibraryVariable};
+  for (const char* name : {"libclntsh.so", "libclntsh.so.23.1", "libclntsh.so.21.1", "libclntsh.so.19.1",
+                           "libclntsh.so.18.1", "libclntsh.so.12.1", "libclntsh.so.11.1"})
+    everyName.push_back(std::string("'") + name + "': " + name + ": cannot open shared object file");
   const std::vector<NoClientCase> cases = {
-      {"default name", std::nullopt, {"could not be loaded", "'libclntsh.so'", kLibraryVariable}},
-      {"configured path", std::string("/opt/oracle/nao-existe/libclntsh.so.19.1"),
-       {"could not be loaded", "'/opt/oracle/nao-existe/libclntsh.so.19.1'"}},
-      {"a library that is no client", std::string(RS_NOT_AN_OCI_CLIENT),
-       {"is not a usable Oracle client", RS_NOT_AN_OCI_CLIENT, "OCIEnvNlsCreate"}},
+      {"default names", std::nullopt, everyName, {}},
+      {"configured path",
+       std::string("/opt/oracle/nao-existe/libclntsh.so.19.1"),
+       {"could not be loaded", "'/opt/oracle/nao-existe/libclntsh.so.19.1': ", "No such file or directory",
+        std::string("comes from ") + kLibraryVariable},
+       {"'libclntsh.so'"}},  // a configured file is tried alone
+      {"a library that is no client",
+       std::string(RS_NOT_AN_OCI_CLIENT),
+       {"not a usable Oracle client", RS_NOT_AN_OCI_CLIENT, "lacks OCIEnvNlsCreate, OCIHandleAlloc",
+        "OCIClientVersion"},
+       {}},
   };
   for (const NoClientCase& c : cases) {
     ClientSetting setting(c.setting);
     const std::string message = connectError();
     for (const std::string& part : c.saying)
       EXPECT_NE(message.find(part), std::string::npos) << c.what << ": " << message;
+    for (const std::string& part : c.notSaying)
+      EXPECT_EQ(message.find(part), std::string::npos) << c.what << ": " << message;
     EXPECT_EQ(message.find(kPassword), std::string::npos) << message;
   }
   // The file that was no client was loaded to look at and is released again.
