@@ -5,6 +5,7 @@
 #include "base/format_settings.h"
 #include "base/errors.h"
 #include "base/text_encoding.h"
+#include "db/oracle/oracle_driver.h"
 #include "integration/correlation_tables.h"
 #include "module/connection_text.h"
 #include "session/global_library.h"
@@ -55,8 +56,12 @@ void releaseModuleObjects() noexcept {
   // Report windows opened without waiting are destroyed here, before the
   // tables and the client libraries they might use.
   integration::releaseCorrelationTables();
-  // Database client libraries last, once no session is left to use them
-  // (the Oracle driver's release of its client library goes here).
+  // Database client libraries last, once no session is left to use them.
+  // Not on Windows: this runs under the loader lock there, where freeing a
+  // library is forbidden; the Oracle client stays until the process ends.
+#ifndef _WIN32
+  db::oracle::releaseClient();
+#endif
 }
 
 }  // namespace
