@@ -22,6 +22,7 @@ packages=(
   poppler-utils
   tcl dpkg-dev
   libstb-dev locales
+  libssl-dev
 )
 
 # Debian's source packages are needed for the cross-compiled libraries.

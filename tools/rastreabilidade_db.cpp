@@ -44,6 +44,7 @@ constexpr const char* kUsage =
     "  rastreabilidade-db create <file> --user U [--password P] [--role-password R]\n"
     "      passwords also from RASTREABILIDADE_PASSWORD and RASTREABILIDADE_ROLE_PASSWORD\n"
     "  rastreabilidade-db set-clock <file> (--fixed \"yyyy-mm-dd hh:mm:ss\" | --offset-hours H | --system)\n"
+    "      H within three years either way (-26304 to 26304)\n"
     "  rastreabilidade-db demo <file> [--lots N] [--seed S] [--user U [--password P] [--role-password R]]\n"
     "      fills a database made by create with a generated plant of N entry lots (100 to 1000000,\n"
     "      default 10000; seed default 1); with --user it creates the database first\n"
@@ -67,6 +68,7 @@ rs::TDateTime parseTimestamp(const std::string& text) {
 rs::db::embedded::EmbeddedAdmin createDatabase(const CommandLine& cl, const std::string& file) {
   const std::string user = cl.required("--user");
   const std::string password = cl.required("--password", "RASTREABILIDADE_PASSWORD");
+  if (password.empty()) throw UsageError("the user's password must not be empty: nobody could log on");
   const std::string role = cl.required("--role-password", rs::session::kRolePasswordVariable);
   if (!rs::session::isValidRolePassword(role))
     throw UsageError("the role password must consist of capital letters A-Z and digits only");
@@ -181,6 +183,10 @@ int setClock(const CommandLine& cl) {
   } else if (auto hours = cl.value("--offset-hours")) {
     auto h = rs::tryStrToFloat(*hours, rs::FormatSettings{.decimalSeparator = '.'});
     if (!h) throw UsageError("'" + *hours + "' is not a number of hours");
+    const int maxHours = static_cast<int>(rs::db::embedded::kMaxServerClockOffsetDays * 24);
+    if (!(*h >= -maxHours && *h <= maxHours))
+      throw UsageError("--offset-hours must lie between -" + std::to_string(maxHours) + " and " +
+                       std::to_string(maxHours) + " (three years either way)");
     admin.setServerClock(std::nullopt, *h / 24.0);
     std::cout << "server clock: local clock " << (*h >= 0 ? "+" : "") << *hours << " h\n";
   } else {

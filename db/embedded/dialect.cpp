@@ -17,7 +17,26 @@ constexpr std::array<std::string_view, 6> kSchemas = {"VORNA",     "VORNA_PCP", 
 // them is a function, through anything else schema.table.column.
 constexpr std::array<std::string_view, 2> kPackages = {"PKG_VORNA", "PKG_PARAMETROS"};
 
+// VORNA.EMPRESAS_PERMITIDAS, the view over the permissions, stays readable.
+constexpr std::array<std::string_view, 5> kServerTables = {"RS_SYS_INFO", "RS_SYS_USERS", "RS_SYS_ROLES",
+                                                           "RS_SYS_SETTINGS", "VORNA__EMPRESAS_USUARIOS"};
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+           return up(x) == up(y);
+         });
+}
+
 }  // namespace
+
+bool isServerTable(std::string_view flatName) {
+  // SQLite finds a table whatever the case of its name, so this does too;
+  // and whatever the server adds under RS_SYS_ is as private.
+  if (flatName.size() >= 7 && sameIgnoringCase(flatName.substr(0, 7), "RS_SYS_")) return true;
+  return std::any_of(kServerTables.begin(), kServerTables.end(),
+                     [&](std::string_view t) { return sameIgnoringCase(t, flatName); });
+}
 
 bool isKnownSchema(std::string_view upperName) {
   return std::find(kSchemas.begin(), kSchemas.end(), upperName) != kSchemas.end();

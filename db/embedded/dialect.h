@@ -30,6 +30,11 @@ std::string flatName(std::string_view schema, std::string_view object);
 bool isKnownSchema(std::string_view upperName);
 // Packages whose functions statements call (schema.package.function).
 bool isKnownPackage(std::string_view upperName);
+// The server's own tables (accounts, roles, settings, the user-company
+// permissions), by flat name in any case. A user session neither sees nor
+// changes them: the translation answers ORA-00942 as for a table that does
+// not exist. Only the administration (embedded_database.h) reaches them.
+bool isServerTable(std::string_view flatName);
 
 // What the translation may ask about the database's tables: the columns of
 // a table or view by its flat name (upper case), with their declared types

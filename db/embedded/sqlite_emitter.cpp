@@ -46,9 +46,15 @@ const std::vector<ColumnInfo>* Emitter::tableColumns(const std::string& flat) {
 }
 
 std::string Emitter::targetName(const TableRef& t) {
-  if (t.table.size() == 1) return t.table[0].value;
+  if (t.table.size() == 1) return userTable(t.table[0].value);
   needRole(t.table[0].value);
-  return flatName(t.table[0].value, t.table[1].value);
+  return userTable(flatName(t.table[0].value, t.table[1].value));
+}
+
+// A table a user statement names: the server's own are not there for it.
+std::string Emitter::userTable(const std::string& flat) const {
+  if (isServerTable(flat)) throw DatabaseError("ORA-00942", "table or view does not exist");
+  return flat;
 }
 
 // The value stored into a column of type `to`, converted as Oracle converts.
@@ -237,14 +243,14 @@ Source Emitter::source(const TableRef& ref, Scope* parent) {
       src.columns = c->columns;
       src.known = c->known;
     } else {
-      fillColumns(src, tableColumns(flat));
+      fillColumns(src, tableColumns(userTable(flat)));
     }
   } else {
     if (t[0].value == "SYS" && t[1].value == "DUAL") {
       flat = "DUAL";
     } else {
       needRole(t[0].value);
-      flat = flatName(t[0].value, t[1].value);
+      flat = userTable(flatName(t[0].value, t[1].value));
     }
     src.schema = t[0].value;
     fillColumns(src, tableColumns(flat));
