@@ -108,6 +108,8 @@ class Emitter {
   std::string targetName(const TableRef& t);
   std::string userTable(const std::string& flat) const;
   std::string assigned(const Expr& e, Out o, Ty to);
+  const ColumnInfo* targetColumn(const std::vector<ColumnInfo>* info, const std::string& name) const;
+  std::string fitted(const std::string& sql, const ColumnInfo* column, const std::string& flat) const;
   std::string insert(const Statement& s, Scope& root);
   Source dmlTarget(const TableRef& t, const std::string& flat);
   std::string update(const Statement& s, Scope& root);
