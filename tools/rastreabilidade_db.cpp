@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "base/clock.h"
 #include "base/number_text.h"
@@ -141,15 +140,6 @@ int run(const CommandLine& cl) {
     throw UsageError("the role password must consist of capital letters A-Z and digits only");
   std::ifstream in(rs::utf8ToPath(scriptFile), std::ios::binary);
   if (!in) throw rs::Error("cannot read the script '" + scriptFile + "'");
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string script = text.str();
-  std::vector<rs::db::embedded::ScriptStatement> statements;
-  try {
-    statements = rs::db::embedded::splitScript(script);
-  } catch (const std::exception& e) {
-    throw rs::Error(scriptFile + ": " + e.what());
-  }
 
   rs::db::Connection connection("rastreabilidade-db");
   connection.setDatabase("embedded:" + file);
@@ -160,15 +150,28 @@ int run(const CommandLine& cl) {
   q.execSQL();
   q.setSql({"BEGIN VORNA.SET_NLS_PARAMETERS; END;"});
   q.execSQL();
-  for (const auto& statement : statements) {
-    q.setSql({statement.text});
-    try {
-      q.execSQL();
-    } catch (const std::exception& e) {
-      throw rs::Error(scriptFile + ":" + std::to_string(statement.line) + ": " + e.what());
-    }
+  // The script is read and run statement by statement: a large extract
+  // needs no more memory than its longest statement.
+  size_t ran = 0;
+  auto lastReport = std::chrono::steady_clock::now();
+  try {
+    rs::db::embedded::splitScript(in, [&](const rs::db::embedded::ScriptStatement& statement) {
+      q.setSql({statement.text});
+      try {
+        q.execSQL();
+      } catch (const std::exception& e) {
+        throw rs::Error(scriptFile + ":" + std::to_string(statement.line) + ": " + e.what());
+      }
+      ++ran;
+      if (std::chrono::steady_clock::now() - lastReport > std::chrono::seconds(5)) {
+        lastReport = std::chrono::steady_clock::now();
+        std::cerr << "ran " << ran << " statement(s), up to line " << statement.line << " of " << scriptFile << "\n";
+      }
+    });
+  } catch (const rs::db::embedded::SqlSyntaxError& e) {
+    throw rs::Error(scriptFile + ": " + e.what() + " (the " + std::to_string(ran) + " statement(s) before it ran)");
   }
-  std::cout << "ran " << statements.size() << " statement(s) of " << scriptFile << "\n";
+  std::cout << "ran " << ran << " statement(s) of " << scriptFile << "\n";
   return 0;
 }
 
