@@ -18,10 +18,18 @@ namespace rs::db::embedded {
 
 namespace {
 
-// HMAC-SHA256 (RFC 2104) with the key's pads computed once.
+// HMAC-SHA256 (RFC 2104) with the key's padded blocks hashed once.
 class HmacSha256 {
  public:
-  explicit HmacSha256(std::string_view key) {
+  explicit HmacSha256(std::string_view key) : inner_(pad(key, 0x36)), outer_(pad(key, 0x5c)) {}
+
+  std::array<uint8_t, 32> operator()(std::string_view message) const {
+    const auto innerDigest = inner_.digest(message);
+    return outer_.digest(std::string_view(reinterpret_cast<const char*>(innerDigest.data()), innerDigest.size()));
+  }
+
+ private:
+  static std::array<uint8_t, 64> pad(std::string_view key, uint8_t with) {
     std::array<uint8_t, 64> block{};
     if (key.size() > block.size()) {
       const auto digest = sha256(key);
@@ -29,25 +37,11 @@ class HmacSha256 {
     } else {
       std::copy(key.begin(), key.end(), block.begin());
     }
-    inner_.resize(64);
-    outer_.resize(64);
-    for (size_t i = 0; i < 64; ++i) {
-      inner_[i] = static_cast<char>(block[i] ^ 0x36);
-      outer_[i] = static_cast<char>(block[i] ^ 0x5c);
-    }
+    for (uint8_t& b : block) b ^= with;
+    return block;
   }
 
-  std::array<uint8_t, 32> operator()(std::string_view message) const {
-    std::string in = inner_;
-    in.append(message);
-    const auto innerDigest = sha256(in);
-    std::string out = outer_;
-    out.append(reinterpret_cast<const char*>(innerDigest.data()), innerDigest.size());
-    return sha256(out);
-  }
-
- private:
-  std::string inner_, outer_;
+  Sha256AfterBlock inner_, outer_;
 };
 
 void checkIterations(uint32_t iterations) {
