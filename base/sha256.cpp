@@ -1,5 +1,8 @@
 #include "base/sha256.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace rs {
 
 namespace {
@@ -50,13 +53,10 @@ void compress(uint32_t h[8], const uint8_t block[64]) {
   h[7] += hh;
 }
 
-}  // namespace
-
-std::array<uint8_t, 32> sha256(std::string_view data) {
-  uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-  const auto* p = reinterpret_cast<const uint8_t*>(data.data());
-  std::size_t n = data.size();
-  const uint64_t bitLength = static_cast<uint64_t>(n) * 8;
+// Hashes the `n` bytes at `p` into `h`, which has already taken
+// `prefixBytes` bytes (a multiple of 64), and pads: the digest.
+std::array<uint8_t, 32> finish(uint32_t h[8], const uint8_t* p, std::size_t n, uint64_t prefixBytes) {
+  const uint64_t bitLength = (prefixBytes + static_cast<uint64_t>(n)) * 8;
   for (; n >= 64; n -= 64, p += 64) compress(h, p);
 
   // Padding: 0x80, zeros, and the 64-bit big-endian length, in one or two blocks.
@@ -76,6 +76,28 @@ std::array<uint8_t, 32> sha256(std::string_view data) {
     out[4 * i + 3] = static_cast<uint8_t>(h[i]);
   }
   return out;
+}
+
+constexpr uint32_t kInitial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                  0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+
+}  // namespace
+
+std::array<uint8_t, 32> sha256(std::string_view data) {
+  uint32_t h[8];
+  std::copy(std::begin(kInitial), std::end(kInitial), h);
+  return finish(h, reinterpret_cast<const uint8_t*>(data.data()), data.size(), 0);
+}
+
+Sha256AfterBlock::Sha256AfterBlock(const std::array<uint8_t, 64>& firstBlock) {
+  std::copy(std::begin(kInitial), std::end(kInitial), h_);
+  compress(h_, firstBlock.data());
+}
+
+std::array<uint8_t, 32> Sha256AfterBlock::digest(std::string_view rest) const {
+  uint32_t h[8];
+  std::copy(std::begin(h_), std::end(h_), h);
+  return finish(h, reinterpret_cast<const uint8_t*>(rest.data()), rest.size(), 64);
 }
 
 std::string sha256Hex(std::string_view data) {

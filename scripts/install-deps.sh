@@ -24,6 +24,7 @@ packages=(
   cups-daemon cups-client printer-driver-cups-pdf fonts-liberation
   tcl dpkg-dev
   libstb-dev locales
+  libssl-dev
 )
 
 # Debian's source packages are needed for the cross-compiled libraries.

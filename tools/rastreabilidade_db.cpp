@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "base/clock.h"
 #include "base/number_text.h"
@@ -44,6 +43,7 @@ constexpr const char* kUsage =
     "  rastreabilidade-db create <file> --user U [--password P] [--role-password R]\n"
     "      passwords also from RASTREABILIDADE_PASSWORD and RASTREABILIDADE_ROLE_PASSWORD\n"
     "  rastreabilidade-db set-clock <file> (--fixed \"yyyy-mm-dd hh:mm:ss\" | --offset-hours H | --system)\n"
+    "      H within three years either way (-26304 to 26304)\n"
     "  rastreabilidade-db demo <file> [--lots N] [--seed S] [--user U [--password P] [--role-password R]]\n"
     "      fills a database made by create with a generated plant of N entry lots (100 to 1000000,\n"
     "      default 10000; seed default 1); with --user it creates the database first\n"
@@ -67,6 +67,7 @@ rs::TDateTime parseTimestamp(const std::string& text) {
 rs::db::embedded::EmbeddedAdmin createDatabase(const CommandLine& cl, const std::string& file) {
   const std::string user = cl.required("--user");
   const std::string password = cl.required("--password", "RASTREABILIDADE_PASSWORD");
+  if (password.empty()) throw UsageError("the user's password must not be empty: nobody could log on");
   const std::string role = cl.required("--role-password", rs::session::kRolePasswordVariable);
   if (!rs::session::isValidRolePassword(role))
     throw UsageError("the role password must consist of capital letters A-Z and digits only");
@@ -137,15 +138,6 @@ int run(const CommandLine& cl) {
     throw UsageError("the role password must consist of capital letters A-Z and digits only");
   std::ifstream in(rs::utf8ToPath(scriptFile), std::ios::binary);
   if (!in) throw rs::Error("cannot read the script '" + scriptFile + "'");
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string script = text.str();
-  std::vector<rs::db::embedded::ScriptStatement> statements;
-  try {
-    statements = rs::db::embedded::splitScript(script);
-  } catch (const std::exception& e) {
-    throw rs::Error(scriptFile + ": " + e.what());
-  }
 
   rs::db::Connection connection("rastreabilidade-db");
   connection.setDatabase("embedded:" + file);
@@ -156,15 +148,28 @@ int run(const CommandLine& cl) {
   q.execSQL();
   q.setSql({"BEGIN VORNA.SET_NLS_PARAMETERS; END;"});
   q.execSQL();
-  for (const auto& statement : statements) {
-    q.setSql({statement.text});
-    try {
-      q.execSQL();
-    } catch (const std::exception& e) {
-      throw rs::Error(scriptFile + ":" + std::to_string(statement.line) + ": " + e.what());
-    }
+  // The script is read and run statement by statement: a large extract
+  // needs no more memory than its longest statement.
+  size_t ran = 0;
+  auto lastReport = std::chrono::steady_clock::now();
+  try {
+    rs::db::embedded::splitScript(in, [&](const rs::db::embedded::ScriptStatement& statement) {
+      q.setSql({statement.text});
+      try {
+        q.execSQL();
+      } catch (const std::exception& e) {
+        throw rs::Error(scriptFile + ":" + std::to_string(statement.line) + ": " + e.what());
+      }
+      ++ran;
+      if (std::chrono::steady_clock::now() - lastReport > std::chrono::seconds(5)) {
+        lastReport = std::chrono::steady_clock::now();
+        std::cerr << "ran " << ran << " statement(s), up to line " << statement.line << " of " << scriptFile << "\n";
+      }
+    });
+  } catch (const rs::db::embedded::SqlSyntaxError& e) {
+    throw rs::Error(scriptFile + ": " + e.what() + " (the " + std::to_string(ran) + " statement(s) before it ran)");
   }
-  std::cout << "ran " << statements.size() << " statement(s) of " << scriptFile << "\n";
+  std::cout << "ran " << ran << " statement(s) of " << scriptFile << "\n";
   return 0;
 }
 
@@ -179,6 +184,10 @@ int setClock(const CommandLine& cl) {
   } else if (auto hours = cl.value("--offset-hours")) {
     auto h = rs::tryStrToFloat(*hours, rs::FormatSettings{.decimalSeparator = '.'});
     if (!h) throw UsageError("'" + *hours + "' is not a number of hours");
+    const int maxHours = static_cast<int>(rs::db::embedded::kMaxServerClockOffsetDays * 24);
+    if (!(*h >= -maxHours && *h <= maxHours))
+      throw UsageError("--offset-hours must lie between -" + std::to_string(maxHours) + " and " +
+                       std::to_string(maxHours) + " (three years either way)");
     admin.setServerClock(std::nullopt, *h / 24.0);
     std::cout << "server clock: local clock " << (*h >= 0 ? "+" : "") << *hours << " h\n";
   } else {

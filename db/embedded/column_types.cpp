@@ -30,6 +30,8 @@ bool precisionAndScale(std::string_view rest, int& precision, int& scale) {
   return true;
 }
 
+const Cell kNullCell{};
+
 FieldType fromStorage(int sqliteType) {
   switch (sqliteType) {
     case SQLITE_INTEGER: return FieldType::Int64;
@@ -75,11 +77,12 @@ RowSet fetchAll(sqlite3* db, sqlite3_stmt* stmt) {
     for (int c = 0; c < n; ++c) {
       Column& col = rows.column(static_cast<size_t>(c));
       const int storage = sqlite3_column_type(stmt, c);
-      if (storage == SQLITE_NULL) {
-        rows.appendCell(std::monostate{});
-        continue;
-      }
-      if (col.type == FieldType::Unknown) col.type = fromStorage(storage);
+      if (storage != SQLITE_NULL && col.type == FieldType::Unknown) col.type = fromStorage(storage);
+      // Each cell starts as a copy of the null cell and is filled in place,
+      // kind by kind (moving a fresh variant in makes GCC 12 warn that its
+      // other kinds' storage may be uninitialized).
+      Cell& cell = rows.appendCell(kNullCell);
+      if (storage == SQLITE_NULL) continue;
       switch (col.type) {
         case FieldType::SByte:
         case FieldType::Int16:
@@ -87,23 +90,23 @@ RowSet fetchAll(sqlite3* db, sqlite3_stmt* stmt) {
         case FieldType::Int64:
           // A NUMBER(p) column can still hold a fraction in SQLite; keep it.
           if (storage == SQLITE_FLOAT)
-            rows.appendCell(sqlite3_column_double(stmt, c));
+            cell.emplace<double>(sqlite3_column_double(stmt, c));
           else
-            rows.appendCell(static_cast<int64_t>(sqlite3_column_int64(stmt, c)));
+            cell.emplace<int64_t>(sqlite3_column_int64(stmt, c));
           break;
         case FieldType::Double:
         case FieldType::DateTime:
-          rows.appendCell(sqlite3_column_double(stmt, c));
+          cell.emplace<double>(sqlite3_column_double(stmt, c));
           break;
         case FieldType::Blob: {
           const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, c));
-          rows.appendCell(Blob(p, p + sqlite3_column_bytes(stmt, c)));
+          cell.emplace<Blob>(p, p + sqlite3_column_bytes(stmt, c));
           break;
         }
         case FieldType::Text:
         case FieldType::Unknown: {
           const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-          rows.appendCell(std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt, c))));
+          cell.emplace<std::string>(p, static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
           break;
         }
       }

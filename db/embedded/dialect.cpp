@@ -17,7 +17,26 @@ constexpr std::array<std::string_view, 6> kSchemas = {"VORNA",     "VORNA_PCP", 
 // them is a function, through anything else schema.table.column.
 constexpr std::array<std::string_view, 2> kPackages = {"PKG_VORNA", "PKG_PARAMETROS"};
 
+// VORNA.EMPRESAS_PERMITIDAS, the view over the permissions, stays readable.
+constexpr std::array<std::string_view, 5> kServerTables = {"RS_SYS_INFO", "RS_SYS_USERS", "RS_SYS_ROLES",
+                                                           "RS_SYS_SETTINGS", "VORNA__EMPRESAS_USUARIOS"};
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+           return up(x) == up(y);
+         });
+}
+
 }  // namespace
+
+bool isServerTable(std::string_view flatName) {
+  // SQLite finds a table whatever the case of its name, so this does too;
+  // and whatever the server adds under RS_SYS_ is as private.
+  if (flatName.size() >= 7 && sameIgnoringCase(flatName.substr(0, 7), "RS_SYS_")) return true;
+  return std::any_of(kServerTables.begin(), kServerTables.end(),
+                     [&](std::string_view t) { return sameIgnoringCase(t, flatName); });
+}
 
 bool isKnownSchema(std::string_view upperName) {
   return std::find(kSchemas.begin(), kSchemas.end(), upperName) != kSchemas.end();
@@ -53,65 +72,6 @@ Translation translate(std::string_view sql, const SessionState& state, SchemaInf
     if (t.is(TokenKind::BindVariable) &&
         std::find(out.bindNames.begin(), out.bindNames.end(), t.value) == out.bindNames.end())
       out.bindNames.push_back(t.value);
-  return out;
-}
-
-std::vector<ScriptStatement> splitScript(std::string_view script) {
-  const std::vector<Token> tokens = tokenize(script);
-  std::vector<ScriptStatement> out;
-  size_t start = std::string_view::npos;  // offset of the statement's first significant token
-  size_t end = 0;                         // offset just after its last significant token
-  // Nesting of BEGIN/CASE ... END inside a PL/SQL block; -1 outside one.
-  int blockDepth = -1;
-  bool blockClosed = false;  // its outermost END has come
-  auto finish = [&] {
-    if (start != std::string_view::npos)
-      out.push_back({std::string(script.substr(start, end - start)), positionOf(script, start).line});
-    start = std::string_view::npos;
-    blockDepth = -1;
-    blockClosed = false;
-  };
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    const Token& t = tokens[i];
-    if (t.is(TokenKind::End)) break;
-    if (t.isTrivia()) continue;
-    // A line holding only '/' ends a statement, as in SQL*Plus.
-    if (t.isOp("/")) {
-      const bool lineStart = t.offset == 0 || (tokens[i - 1].is(TokenKind::Whitespace) &&
-                                                tokens[i - 1].text.find('\n') != std::string_view::npos);
-      const bool lineEnd = tokens[i + 1].is(TokenKind::End) || (tokens[i + 1].is(TokenKind::Whitespace) &&
-                                                               tokens[i + 1].text.find('\n') != std::string_view::npos);
-      if (lineStart && lineEnd) {
-        finish();
-        continue;
-      }
-    }
-    if (blockDepth < 0 && t.isOp(";")) {
-      finish();
-      continue;
-    }
-    if (start == std::string_view::npos) {
-      start = t.offset;
-      if (t.isWord("BEGIN") || t.isWord("DECLARE")) blockDepth = 0;
-    }
-    if (blockDepth >= 0) {
-      if (t.isWord("BEGIN") || t.isWord("CASE")) {
-        ++blockDepth;
-      } else if (t.isWord("END")) {
-        // END IF and END LOOP close no BEGIN.
-        size_t j = i + 1;
-        while (tokens[j].isTrivia()) ++j;
-        if (!tokens[j].isWord("IF") && !tokens[j].isWord("LOOP") && --blockDepth <= 0) blockClosed = true;
-      }
-      if (t.isOp(";") && blockClosed) {
-        end = t.offset + t.text.size();
-        finish();
-        continue;
-      }
-    }
-    end = t.offset + t.text.size();
-  }
-  finish();
   return out;
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/embedded/script_splitter.h"
 #include "db/embedded/sql_tokenizer.h"
 
 namespace rs::db::embedded {
@@ -30,6 +31,11 @@ std::string flatName(std::string_view schema, std::string_view object);
 bool isKnownSchema(std::string_view upperName);
 // Packages whose functions statements call (schema.package.function).
 bool isKnownPackage(std::string_view upperName);
+// The server's own tables (accounts, roles, settings, the user-company
+// permissions), by flat name in any case. A user session neither sees nor
+// changes them: the translation answers ORA-00942 as for a table that does
+// not exist. Only the administration (embedded_database.h) reaches them.
+bool isServerTable(std::string_view flatName);
 
 // What the translation may ask about the database's tables: the columns of
 // a table or view by its flat name (upper case), with their declared types
@@ -60,17 +66,6 @@ struct Translation {
 // column types are unknown, so text is not converted for DATE columns.
 Translation translate(std::string_view sql, const SessionState& state, SchemaInfo* schema = nullptr);
 
-// One statement of a script, for running scripts statement by statement.
-struct ScriptStatement {
-  std::string text;  // without the ';' that ends it (a PL/SQL block keeps its "END;")
-  size_t line = 1;   // where the statement starts, from 1
-};
-
-// Splits a script at the ';' that end its statements (outside literals,
-// quoted names and comments). A PL/SQL block (BEGIN ... END;) is one
-// statement; a line holding only '/' also ends a statement. Statements of
-// nothing but comments are left out. Throws SqlSyntaxError for an
-// unterminated literal or comment.
-std::vector<ScriptStatement> splitScript(std::string_view script);
+// Scripts are split into statements by script_splitter.h.
 
 }  // namespace rs::db::embedded

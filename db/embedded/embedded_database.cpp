@@ -4,6 +4,7 @@
 
 #include "base/path_text.h"
 #include "base/text_encoding.h"
+#include "db/embedded/database_file.h"
 #include "db/embedded/password_verifier.h"
 
 namespace rs::db::embedded {
@@ -53,12 +54,16 @@ void noUser(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_null(ct
 
 EmbeddedAdmin EmbeddedAdmin::create(const NewDatabase& request) {
   if (request.userName.empty()) throw Error("A user name is needed to create the database");
+  if (request.password.empty()) throw Error("The user needs a password: nobody could log on without one");
+  if (request.rolePassword.empty()) throw Error("The role needs a password");
+  if (request.passwordIterations == 0 || request.passwordIterations > kMaxPasswordIterations)
+    throw Error("The password iteration count must lie between 1 and " + std::to_string(kMaxPasswordIterations));
   if (std::filesystem::exists(utf8ToPath(request.path)))
     throw Error("'" + request.path + "' exists already; choose a new file");
   SqliteDb db = openFile(request.path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   sqlite3_create_function_v2(db.get(), "RS_USER", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, noUser, nullptr,
                              nullptr, nullptr);
-  EmbeddedAdmin admin(std::move(db));
+  EmbeddedAdmin admin(std::move(db), request.passwordIterations);
   // Readers and the writer of a session do not block each other.
   execScript(admin.handle(), "PRAGMA journal_mode = WAL");
   execScript(admin.handle(), "BEGIN");
@@ -79,17 +84,18 @@ EmbeddedAdmin EmbeddedAdmin::create(const NewDatabase& request) {
   return admin;
 }
 
-EmbeddedAdmin EmbeddedAdmin::open(const std::string& path) {
+EmbeddedAdmin EmbeddedAdmin::open(const std::string& path, uint32_t passwordIterations) {
   if (!std::filesystem::exists(utf8ToPath(path)))
     throw Error("The database file '" + path + "' does not exist");
-  SqliteDb db = openFile(path, SQLITE_OPEN_READWRITE);
+  SqliteDb db = openErpDatabase(path);
   sqlite3_create_function_v2(db.get(), "RS_USER", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, noUser, nullptr,
                              nullptr, nullptr);
-  return EmbeddedAdmin(std::move(db));
+  return EmbeddedAdmin(std::move(db), passwordIterations);
 }
 
 void EmbeddedAdmin::addUser(const std::string& userName, const std::string& password) {
-  PasswordVerifier v = makeVerifier(password);
+  if (password.empty()) throw Error("The user needs a password: nobody could log on without one");
+  PasswordVerifier v = makeVerifier(password, iterations_);
   SqliteStatement s = prepare(db_.get(), "INSERT OR REPLACE INTO RS_SYS_USERS VALUES (?1, ?2, ?3)");
   bindText(s.get(), 1, asciiUpper(userName));
   bindText(s.get(), 2, v.salt);
@@ -99,7 +105,7 @@ void EmbeddedAdmin::addUser(const std::string& userName, const std::string& pass
 
 void EmbeddedAdmin::setRolePassword(const std::string& rolePassword) {
   if (rolePassword.empty()) throw Error("The role needs a password");
-  PasswordVerifier v = makeVerifier(rolePassword);
+  PasswordVerifier v = makeVerifier(rolePassword, iterations_);
   SqliteStatement s = prepare(db_.get(), "INSERT OR REPLACE INTO RS_SYS_ROLES VALUES ('VORNA_USER', ?1, ?2)");
   bindText(s.get(), 1, v.salt);
   bindText(s.get(), 2, v.verifier);
@@ -137,6 +143,9 @@ void EmbeddedAdmin::permitCompany(const std::string& userName, double companyCod
 }
 
 void EmbeddedAdmin::setServerClock(std::optional<TDateTime> fixed, double offsetDays) {
+  if (!(offsetDays >= -kMaxServerClockOffsetDays && offsetDays <= kMaxServerClockOffsetDays))
+    throw Error("The server clock's offset must lie within " + std::to_string(static_cast<int>(kMaxServerClockOffsetDays)) +
+                " days (three years) either way");
   SqliteStatement s = prepare(db_.get(), "INSERT OR REPLACE INTO RS_SYS_SETTINGS VALUES (?1, ?2)");
   sqlite3_bind_text(s.get(), 1, "SERVER_CLOCK_FIXED", -1, SQLITE_STATIC);
   if (fixed)

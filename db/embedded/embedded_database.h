@@ -8,15 +8,23 @@
 #include <vector>
 
 #include "base/date_time.h"
+#include "db/embedded/password_verifier.h"
 #include "db/embedded/sqlite_handles.h"
 
 namespace rs::db::embedded {
+
+// Three years either way: enough to replay any season's data, and far from
+// the dates the calendar code cannot represent.
+inline constexpr double kMaxServerClockOffsetDays = 3 * 365 + 1;
 
 struct NewDatabase {
   std::string path;
   std::string userName;
   std::string password;
   std::string rolePassword;  // the password of the role VORNA_USER
+  // PBKDF2 iterations of the password verifiers (password_verifier.h). Only
+  // test fixtures, whose every test logs on afresh, ask for fewer.
+  uint32_t passwordIterations = kDefaultPasswordIterations;
 };
 
 struct Company {
@@ -33,8 +41,9 @@ class EmbeddedAdmin {
   // Creates a new database file with the server objects and the ERP schema;
   // fails when the file exists. The user gets the role VORNA_USER.
   static EmbeddedAdmin create(const NewDatabase& request);
-  // Opens an existing embedded database file for administration.
-  static EmbeddedAdmin open(const std::string& path);
+  // Opens an existing embedded database file for administration. New
+  // passwords get `passwordIterations`.
+  static EmbeddedAdmin open(const std::string& path, uint32_t passwordIterations = kDefaultPasswordIterations);
 
   void addUser(const std::string& userName, const std::string& password);
   void setRolePassword(const std::string& rolePassword);
@@ -42,19 +51,22 @@ class EmbeddedAdmin {
   void setLogo(double companyCode, const std::optional<std::vector<uint8_t>>& logo);
   // Lets `userName` see the company in VORNA.EMPRESAS_PERMITIDAS.
   void permitCompany(const std::string& userName, double companyCode);
-  // The server clock: fixed at a moment, or the local clock plus an offset.
+  // The server clock: fixed at a moment, or the local clock plus an offset
+  // of at most kMaxServerClockOffsetDays either way (Error beyond).
   void setServerClock(std::optional<TDateTime> fixed, double offsetDays);
 
   sqlite3* handle() const { return db_.get(); }
 
  private:
-  explicit EmbeddedAdmin(SqliteDb db) : db_(std::move(db)) {}
+  EmbeddedAdmin(SqliteDb db, uint32_t passwordIterations) : db_(std::move(db)), iterations_(passwordIterations) {}
   SqliteDb db_;
+  uint32_t iterations_;
 };
 
 // Marks files as embedded ERP databases; checked when a session opens.
 inline constexpr const char* kDatabaseFormat = "rastreabilidade-embedded-erp";
-inline constexpr int kDatabaseVersion = 1;
+// Version 2: password verifiers are PBKDF2 (version 1 had one SHA-256).
+inline constexpr int kDatabaseVersion = 2;
 
 // Creates the ERP tables the module reads (schemas VORNA_PCP, VORNA_PEC,
 // VORNA_VEN, VORNA_FIS, VORNA_MAT) in a new database.

@@ -4,29 +4,13 @@
 
 #include "base/path_text.h"
 #include "base/text_encoding.h"
-#include "db/embedded/embedded_database.h"
+#include "db/embedded/database_file.h"
 #include "db/embedded/embedded_session.h"
 #include "db/embedded/password_verifier.h"
 
 namespace rs::db::embedded {
 
 namespace {
-
-[[noreturn]] void notAnErpDatabase(const std::string& path) {
-  throw DatabaseError("ORA-12154", "TNS:could not resolve the connect identifier specified ('" + path +
-                                       "' is not an embedded ERP database)");
-}
-
-void checkFormat(sqlite3* db, const std::string& path) {
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT FORMAT, VERSION FROM RS_SYS_INFO", -1, &raw, nullptr) != SQLITE_OK)
-    notAnErpDatabase(path);
-  SqliteStatement s(raw);
-  if (sqlite3_step(s.get()) != SQLITE_ROW) notAnErpDatabase(path);
-  const auto* format = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
-  if (!format || std::string(format) != kDatabaseFormat || sqlite3_column_int(s.get(), 1) != kDatabaseVersion)
-    notAnErpDatabase(path);
-}
 
 void checkLogon(sqlite3* db, const std::string& user, const std::string& password) {
   const DatabaseError denied("ORA-01017", "invalid username/password; logon denied");
@@ -47,15 +31,10 @@ std::unique_ptr<DriverSession> openSession(const ConnectParams& params) {
   if (path.empty() || !std::filesystem::is_regular_file(utf8ToPath(path), ec))
     throw DatabaseError("ORA-12154", "TNS:could not resolve the connect identifier specified (no database file '" +
                                          path + "')");
-  sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  SqliteDb db(raw);
-  if (rc != SQLITE_OK) notAnErpDatabase(path);
-  sqlite3_busy_timeout(raw, 10000);
-  checkFormat(raw, path);
+  SqliteDb db = openErpDatabase(path);
   // Oracle folds an unquoted user name to upper case; so do we.
   const std::string user = asciiUpper(params.userName);
-  checkLogon(raw, user, params.password);
+  checkLogon(db.get(), user, params.password);
   return std::make_unique<EmbeddedSession>(std::move(db), user);
 }
 

@@ -108,6 +108,25 @@ EmbeddedSession::EmbeddedSession(SqliteDb db, std::string userName) : db_(std::m
   execScript(db_.get(), kSessionObjects);
   loadServerClock();
   schema_ = std::make_unique<SessionSchema>(db_.get());
+  sqlite3_set_authorizer(db_.get(), &EmbeddedSession::authorize, this);
+}
+
+int EmbeddedSession::authorize(void* session, int action, const char* a, const char*, const char*,
+                               const char* view) {
+  const auto* self = static_cast<const EmbeddedSession*>(session);
+  if (self->serverAccess_) return SQLITE_OK;
+  switch (action) {
+    case SQLITE_READ:
+      // The permissions reach a session only through the view over them.
+      if (view) return SQLITE_OK;
+      [[fallthrough]];
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+      return a && isServerTable(a) ? SQLITE_DENY : SQLITE_OK;
+    default:
+      return SQLITE_OK;
+  }
 }
 
 EmbeddedSession::~EmbeddedSession() {

@@ -50,6 +50,17 @@ class EmbeddedSession final : public DriverSession {
   // did.
   void audit(const std::string& action);
   void loadServerClock();
+  // SQLite's authorizer for the session's statements: behind the dialect's
+  // refusal, the engine itself keeps the server's own tables from them.
+  static int authorize(void* session, int action, const char* a, const char* b, const char* database,
+                       const char* view);
+
+  // Set while the server itself reads its tables (the role's verifier).
+  struct ServerAccess {
+    explicit ServerAccess(EmbeddedSession& s) : session(s) { session.serverAccess_ = true; }
+    ~ServerAccess() { session.serverAccess_ = false; }
+    EmbeddedSession& session;
+  };
 
   SqliteDb db_;
   // The column types the dialect asks for, read from the database and kept
@@ -57,6 +68,7 @@ class EmbeddedSession final : public DriverSession {
   std::unique_ptr<SessionSchema> schema_;
   SessionState state_;
   uint64_t sent_ = 0;
+  bool serverAccess_ = false;
   // Most recently used first; small, since the module sends few distinct texts.
   std::list<std::pair<std::string, Prepared>> cache_;
 };

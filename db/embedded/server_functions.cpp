@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/date_time.h"
+#include "db/embedded/column_rules.h"
 #include "db/embedded/oracle_formats.h"
 #include "db/embedded/session_state.h"
 #include "db/embedded/sqlite_handles.h"
@@ -715,6 +716,7 @@ void registerServerFunctions(sqlite3* db, SessionState* state) {
   add(db, "RS_INSTR", 2, instrFn, state, kPure);
   add(db, "RS_INSTR", 3, instrFn, state, kPure);
   add(db, "RS_INSTR", 4, instrFn, state, kPure);
+  registerColumnRules(db);
 }
 
 }  // namespace rs::db::embedded

@@ -37,6 +37,10 @@ SqlSyntaxError::SqlSyntaxError(std::string_view sql, size_t offset, const std::s
         return what + " at line " + std::to_string(p.line) + ", column " + std::to_string(p.column);
       }()) {}
 
+SqlSyntaxError::SqlSyntaxError(const std::string& what, SourcePosition at, std::string code)
+    : DatabaseError(std::move(code),
+                    what + " at line " + std::to_string(at.line) + ", column " + std::to_string(at.column)) {}
+
 std::vector<Token> tokenize(std::string_view sql) {
   // A NUL byte would end the text where SQLite reads it, even inside a
   // literal: refuse it wherever it is.

@@ -53,6 +53,7 @@ SourcePosition positionOf(std::string_view sql, size_t offset);
 class SqlSyntaxError : public DatabaseError {
  public:
   SqlSyntaxError(std::string_view sql, size_t offset, const std::string& what, std::string code = "ORA-00900");
+  SqlSyntaxError(const std::string& what, SourcePosition at, std::string code = "ORA-00900");
 };
 
 // Splits `sql` into tokens; the last token is End. The views point into `sql`,

@@ -2,13 +2,24 @@
 // Oracle's NULL ordering), INSERT, UPDATE and DELETE written for SQLite.
 #include "db/embedded/sqlite_emitter.h"
 
+#include "db/embedded/column_rules.h"
 #include "db/embedded/column_types.h"
 #include "db/embedded/dialect.h"
+#include "db/embedded/session_state.h"
 #include "db/embedded/sqlite_emitter_internal.h"
 
 namespace rs::db::embedded::sqlite_emit {
 
 namespace {
+
+std::string stringLiteral(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  return out + "'";
+}
 
 Ty tyOfDeclared(std::string_view declared) {
   switch (fieldTypeFromDeclared(declared)) {
@@ -46,9 +57,15 @@ const std::vector<ColumnInfo>* Emitter::tableColumns(const std::string& flat) {
 }
 
 std::string Emitter::targetName(const TableRef& t) {
-  if (t.table.size() == 1) return t.table[0].value;
+  if (t.table.size() == 1) return userTable(t.table[0].value);
   needRole(t.table[0].value);
-  return flatName(t.table[0].value, t.table[1].value);
+  return userTable(flatName(t.table[0].value, t.table[1].value));
+}
+
+// A table a user statement names: the server's own are not there for it.
+std::string Emitter::userTable(const std::string& flat) const {
+  if (isServerTable(flat)) throw DatabaseError("ORA-00942", "table or view does not exist");
+  return flat;
 }
 
 // The value stored into a column of type `to`, converted as Oracle converts.
@@ -59,32 +76,68 @@ std::string Emitter::assigned(const Expr& e, Out o, Ty to) {
   return convert(e, o, to);
 }
 
+// The target column's declared type, when the schema lists it.
+const ColumnInfo* Emitter::targetColumn(const std::vector<ColumnInfo>* info, const std::string& name) const {
+  if (info)
+    for (const ColumnInfo& c : *info)
+      if (sameName(c.name, name)) return &c;
+  return nullptr;
+}
+
+// A value stored into `column` of table `flat`, held to the column's size
+// as Oracle holds it (column_rules.h).
+std::string Emitter::fitted(const std::string& sql, const ColumnInfo* column, const std::string& flat) const {
+  if (!column) return sql;
+  const ColumnRule rule = columnRule(column->declaredType);
+  if (rule.kind == ColumnRule::Kind::None) return sql;
+  const size_t split = flat.find("__");
+  const std::string owner = split == std::string::npos ? state_.userName : flat.substr(0, split);
+  const std::string table = split == std::string::npos ? flat : flat.substr(split + 2);
+  const std::string name = stringLiteral(quote(owner) + "." + quote(table) + "." + quote(column->name));
+  if (rule.kind == ColumnRule::Kind::Text)
+    return "RS_FIT_TEXT(" + sql + ", " + std::to_string(rule.size) + ", " + name + ")";
+  return "RS_FIT_NUMBER(" + sql + ", " + std::to_string(rule.size) + ", " + std::to_string(rule.scale) + ", " + name +
+         ")";
+}
+
 std::string Emitter::insert(const Statement& s, Scope& root) {
   const std::string flat = targetName(s.target);
   const std::vector<ColumnInfo>* info = tableColumns(flat);
-  std::vector<Ty> types;
+  std::vector<const ColumnInfo*> targets;  // per value; null where unknown
   std::string out = "INSERT INTO " + quote(flat);
   if (!s.columns.empty()) {
     out += " (";
     for (size_t i = 0; i < s.columns.size(); ++i) {
       if (i) out += ", ";
       out += quote(s.columns[i].value);
-      Ty t = Ty::Unknown;
-      if (info)
-        for (const ColumnInfo& c : *info)
-          if (sameName(c.name, s.columns[i].value)) t = tyOfDeclared(c.declaredType);
-      types.push_back(t);
+      targets.push_back(targetColumn(info, s.columns[i].value));
     }
     out += ")";
   } else if (info) {
-    for (const ColumnInfo& c : *info) types.push_back(tyOfDeclared(c.declaredType));
+    for (const ColumnInfo& c : *info) targets.push_back(&c);
   }
-  if (s.query) return out + " " + query(*s.query, &root).sql;
+  auto target = [&](size_t i) { return i < targets.size() ? targets[i] : nullptr; };
+  if (s.query) {
+    const std::string rows = query(*s.query, &root).sql;
+    bool anyRule = false;
+    for (const ColumnInfo* c : targets)
+      if (c && columnRule(c->declaredType).kind != ColumnRule::Kind::None) anyRule = true;
+    if (!anyRule) return out + " " + rows;
+    // The query's columns renamed by position, each held to its column's size.
+    std::string names, values;
+    for (size_t i = 0; i < targets.size(); ++i) {
+      const std::string n = quote("C" + std::to_string(i + 1));
+      names += (i ? ", " : "") + n;
+      values += (i ? ", " : "") + fitted(n, target(i), flat);
+    }
+    return out + " WITH \"RS_ROWS\"(" + names + ") AS (" + rows + ") SELECT " + values + " FROM \"RS_ROWS\"";
+  }
   out += " VALUES (";
   for (size_t i = 0; i < s.values.size(); ++i) {
     if (i) out += ", ";
     Out v = expr(*s.values[i], root);
-    out += assigned(*s.values[i], v, i < types.size() ? types[i] : Ty::Unknown);
+    const ColumnInfo* c = target(i);
+    out += fitted(assigned(*s.values[i], v, c ? tyOfDeclared(c->declaredType) : Ty::Unknown), c, flat);
   }
   return out + ")";
 }
@@ -115,7 +168,9 @@ std::string Emitter::update(const Statement& s, Scope& root) {
     if (i) out += ", ";
     const Assignment& a = s.sets[i];
     const OutColumn* col = root.sources[0].column(a.column.value);
-    out += quote(a.column.value) + " = " + assigned(*a.value, expr(*a.value, root), col ? col->ty : Ty::Unknown);
+    out += quote(a.column.value) + " = " +
+           fitted(assigned(*a.value, expr(*a.value, root), col ? col->ty : Ty::Unknown),
+                  targetColumn(tableColumns(flat), a.column.value), flat);
   }
   if (s.where) out += " WHERE " + condition(*s.where, root);
   return out;
@@ -237,14 +292,14 @@ Source Emitter::source(const TableRef& ref, Scope* parent) {
       src.columns = c->columns;
       src.known = c->known;
     } else {
-      fillColumns(src, tableColumns(flat));
+      fillColumns(src, tableColumns(userTable(flat)));
     }
   } else {
     if (t[0].value == "SYS" && t[1].value == "DUAL") {
       flat = "DUAL";
     } else {
       needRole(t[0].value);
-      flat = flatName(t[0].value, t[1].value);
+      flat = userTable(flatName(t[0].value, t[1].value));
     }
     src.schema = t[0].value;
     fillColumns(src, tableColumns(flat));

@@ -31,7 +31,10 @@ std::string stringLiteral(std::string_view text) {
   return out;
 }
 
-// A number as SQLite reads it back to the same value.
+// Oracle's NUMBER holds magnitudes below 1E+126: 0.d1d2... x 10^127 and up overflow.
+constexpr int kMaxNumberExponent = 126;
+
+// A number as SQLite reads it back to the same value (within NUMBER's range).
 std::string numberLiteral(const Decimal& d) {
   if (d.isZero()) return "0";
   if (d.exponent >= static_cast<int>(d.digits.size()) && d.exponent <= 18)
@@ -40,7 +43,6 @@ std::string numberLiteral(const Decimal& d) {
   auto r = std::to_chars(buf, buf + sizeof buf, d.toDouble());
   std::string s(buf, r.ptr);
   if (s.find_first_of(".e") == std::string::npos) s += ".0";
-  if (s == "inf" || s == "-inf") s = d.negative ? "-1e999" : "1e999";
   return s;
 }
 
@@ -86,6 +88,11 @@ bool sameName(std::string_view a, std::string_view b) {
 
 void Emitter::needRole(std::string_view schema) const {
   if (isKnownSchema(schema) && !state_.roleEnabled) throw DatabaseError("ORA-00942", "table or view does not exist");
+}
+
+const Decimal& Emitter::inRange(const Expr& e, const Decimal& d) const {
+  if (!d.isZero() && d.exponent > kMaxNumberExponent) fail(e.offset, "numeric overflow", "ORA-01426");
+  return d;
 }
 
 bool Emitter::isPackageCall(const Expr& e) {
@@ -235,7 +242,7 @@ std::string Emitter::convert(const Expr& e, const Out& o, Ty to) {
     case Ty::Number:
       if (o.ty == Ty::Text) {
         if (e.kind == ExprKind::String) {
-          if (auto d = tryParseOracleNumber(e.text)) return numberLiteral(*d);
+          if (auto d = tryParseOracleNumber(e.text)) return numberLiteral(inRange(e, *d));
         }
         return "RS_TO_NUMBER(" + o.sql + ")";
       }
@@ -277,7 +284,7 @@ Out Emitter::expr(const Expr& e, Scope& s) {
     case ExprKind::Number: {
       auto d = tryParseOracleNumber(e.text);
       if (!d) fail(e.offset, "invalid number literal", "ORA-01722");
-      return {numberLiteral(*d), Ty::Number};
+      return {numberLiteral(inRange(e, *d)), Ty::Number};
     }
     case ExprKind::String: return {stringLiteral(e.text), Ty::Text};
     case ExprKind::DateLiteral: {

@@ -22,6 +22,13 @@ bool isSimple(const Expr& e) {
   }
 }
 
+// A search value that is never NULL: a number, a date literal or a
+// non-empty text ('' is NULL).
+bool neverNull(const Expr& e) {
+  return e.kind == ExprKind::Number || e.kind == ExprKind::DateLiteral ||
+         (e.kind == ExprKind::String && !e.text.empty());
+}
+
 }  // namespace
 
 // DECODE(x, s1, r1, ..., [default]): x matches a search value as = does,
@@ -63,7 +70,9 @@ Out Emitter::decode(const Expr& e, Scope& s) {
     } else if (se.kind == ExprKind::Null) {
       out += " WHEN " + sentinel;
     } else {
-      out += " WHEN " + (isSimple(se) ? sv : "COALESCE(" + sv + ", " + sentinel + ")");
+      // A column or bind may be NULL as much as an expression: it then
+      // matches the NULL value through the sentinel.
+      out += " WHEN " + (neverNull(se) ? sv : "COALESCE(" + sv + ", " + sentinel + ")");
     }
     out += " THEN " + result(*e.args[2 + 2 * k], results[k]);
   }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/embedded/oracle_formats.h"
 #include "db/embedded/sql_ast.h"
 #include "db/embedded/sql_tokenizer.h"
 
@@ -106,7 +107,10 @@ class Emitter {
   // ---- statements and queries (sqlite_emitter.cpp) ----
   const std::vector<ColumnInfo>* tableColumns(const std::string& flat);
   std::string targetName(const TableRef& t);
+  std::string userTable(const std::string& flat) const;
   std::string assigned(const Expr& e, Out o, Ty to);
+  const ColumnInfo* targetColumn(const std::vector<ColumnInfo>* info, const std::string& name) const;
+  std::string fitted(const std::string& sql, const ColumnInfo* column, const std::string& flat) const;
   std::string insert(const Statement& s, Scope& root);
   Source dmlTarget(const TableRef& t, const std::string& flat);
   std::string update(const Statement& s, Scope& root);
@@ -146,6 +150,8 @@ class Emitter {
   [[noreturn]] void fail(size_t offset, const std::string& what, std::string code = "ORA-00900") const;
   [[noreturn]] void typeError(size_t offset, Ty expected, Ty got) const;
   void needRole(std::string_view schema) const;
+  // A number literal (or text read as one) beyond NUMBER's range: ORA-01426.
+  const Decimal& inRange(const Expr& e, const Decimal& d) const;
   static bool isPackageCall(const Expr& e);
   Resolved resolve(const Expr& e, Scope& s);
   Out column(const Expr& e, Scope& s);

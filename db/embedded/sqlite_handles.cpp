@@ -10,6 +10,9 @@ DatabaseError sqliteError(int code, const std::string& message) {
       message.find_first_not_of("0123456789", 4) == 9)
     return DatabaseError(message.substr(0, 9), message.substr(11));
   if (starts("no such table")) return DatabaseError("ORA-00942", "table or view does not exist (" + message + ")");
+  // The session's guard over the server's own tables (embedded_session.cpp).
+  if (starts("not authorized") || (starts("access to ") && message.find(" is prohibited") != std::string::npos))
+    return DatabaseError("ORA-00942", "table or view does not exist");
   if (starts("no such column: "))
     return DatabaseError("ORA-00904", "\"" + message.substr(16) + "\": invalid identifier");
   if (starts("no such function")) return DatabaseError("ORA-00904", "invalid identifier (" + message + ")");

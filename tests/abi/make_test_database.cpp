@@ -33,8 +33,14 @@ int main(int argc, char** argv) {
   const std::string user = argv[2];
   try {
     namespace embedded = rs::db::embedded;
+    // A test database: few PBKDF2 iterations, so that logons under the
+    // emulators stay quick.
     embedded::EmbeddedAdmin admin = embedded::EmbeddedAdmin::create(
-        {file, user, fromEnvironment("RASTREABILIDADE_PASSWORD"), fromEnvironment("RASTREABILIDADE_ROLE_PASSWORD")});
+        {.path = file,
+         .userName = user,
+         .password = fromEnvironment("RASTREABILIDADE_PASSWORD"),
+         .rolePassword = fromEnvironment("RASTREABILIDADE_ROLE_PASSWORD"),
+         .passwordIterations = 1000});
     admin.addCompany({1, "FRIGORIFICO TESTE MATRIZ", "CAMPO GRANDE", "MS", "1234", std::nullopt});
     admin.addCompany({2, "FRIGORIFICO TESTE FILIAL", "DOURADOS", "MS", "5678", std::nullopt});
     admin.permitCompany(user, 1);

@@ -259,6 +259,22 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"decode pairs and default", R"(select i.id, decode(i.id_ordem, 10, 'dez', 11, 'onze', null, 'sem', 'outro')
                                            from vorna_pcp.dt_item i order by i.id)",
              "1|dez\n2|onze\n3|sem\n4|outro"},
+        // A column or a bind as the search value: a NULL there matches a
+        // NULL value too (item 3 has neither order nor weight; item 4 neither
+        // description nor code), whether the value is a column or an
+        // expression.
+        Case{"decode with a column search", R"(select i.id, decode(i.id_ordem, i.peso, 'igual', 'diferente'),
+                                                     decode(i.descricao, i.codigo, 'igual', 'diferente')
+                                              from vorna_pcp.dt_item i order by i.id)",
+             "1|diferente|diferente\n2|diferente|diferente\n3|igual|diferente\n4|diferente|igual"},
+        Case{"decode of an expression with a column search",
+             R"(select i.id, decode(i.id_ordem + 0, i.peso, 'igual', i.qtd, 'qtd', 'diferente')
+                from vorna_pcp.dt_item i order by i.id)",
+             "1|diferente\n2|diferente\n3|igual\n4|diferente"},
+        Case{"decode with a null bind search", R"(select i.id, decode(i.id_ordem, :nada, 'sem', 'com'),
+                                                         decode(i.id_ordem + 0, :nada, 'sem', 'com')
+                                                  from vorna_pcp.dt_item i order by i.id)",
+             "1|com|com\n2|com|com\n3|sem|sem\n4|com|com", {{"NADA", Value::null()}}},
         // No match and no default: NULL.
         Case{"decode without default", "select i.id, decode(i.id, 1, 'um') from vorna_pcp.dt_item i where i.id < 3 order by 1",
              "1|um\n2|NULL"},

@@ -22,8 +22,23 @@ struct SplitCase {
 
 class SplitScript : public ::testing::TestWithParam<SplitCase> {};
 
+// The statements of `script` read in pieces of `size` characters, as the
+// database tool streams a script file.
+std::vector<ScriptStatement> splitInPieces(std::string_view script, size_t size) {
+  std::vector<ScriptStatement> out;
+  ScriptSplitter splitter([&](const ScriptStatement& s) { out.push_back(s); });
+  for (size_t at = 0; at < script.size(); at += size) splitter.feed(script.substr(at, size));
+  splitter.finish();
+  return out;
+}
+
 TEST_P(SplitScript, FindsEachStatementAndItsLine) {
   EXPECT_EQ(describe(splitScript(GetParam().script)), GetParam().expected) << GetParam().what;
+  // Wherever the pieces of a streamed script end: inside a literal, a
+  // comment, a word, between "END" and "IF", just before a '/' line.
+  for (size_t size = 1; size <= 12; ++size)
+    EXPECT_EQ(describe(splitInPieces(GetParam().script, size)), GetParam().expected)
+        << GetParam().what << ", pieces of " << size;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -42,7 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"nested block", "BEGIN IF x THEN BEGIN y; END; END IF; END;\nUPDATE t SET a = 1;",
                   "1: BEGIN IF x THEN BEGIN y; END; END IF; END;\n2: UPDATE t SET a = 1\n"},
         // A line holding only '/' ends a statement; a division does not.
-        SplitCase{"slash line", "UPDATE t SET a = b / 2\n/\nDELETE t\n", "1: UPDATE t SET a = b / 2\n3: DELETE t\n"}));
+        SplitCase{"slash line", "UPDATE t SET a = b / 2\n/\nDELETE t\n", "1: UPDATE t SET a = b / 2\n3: DELETE t\n"},
+        SplitCase{"slash lines and comments", "/\nDELETE t -- x;\n  /  \r\n/* a\n; */ INSERT INTO t VALUES ('it''s', 1.5e-3, :b1)\n/",
+                  "2: DELETE t\n5: INSERT INTO t VALUES ('it''s', 1.5e-3, :b1)\n"},
+        SplitCase{"block with END LOOP and CASE",
+                  "DECLARE x NUMBER; BEGIN LOOP x := CASE WHEN 1 = 1 THEN 1 END; END LOOP; END;\nDELETE t;",
+                  "1: DECLARE x NUMBER; BEGIN LOOP x := CASE WHEN 1 = 1 THEN 1 END; END LOOP; END;\n2: DELETE t\n"}));
 
 TEST(SplitScriptErrors, NameTheLine) {
   try {
@@ -50,6 +70,14 @@ TEST(SplitScriptErrors, NameTheLine) {
     FAIL();
   } catch (const SqlSyntaxError& e) {
     EXPECT_STREQ(e.what(), "ORA-00900: Unterminated text literal at line 2, column 23");
+  }
+  for (size_t size : {1, 5, 64}) {
+    try {
+      splitInPieces("DELETE t;\n/* open\n\n", size);
+      FAIL();
+    } catch (const SqlSyntaxError& e) {
+      EXPECT_STREQ(e.what(), "ORA-00900: Unterminated comment at line 2, column 1") << size;
+    }
   }
 }
 

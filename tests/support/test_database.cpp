@@ -19,7 +19,9 @@ Bitmap testLogo() {
 
 namespace {
 db::embedded::EmbeddedAdmin makeDatabase(const std::string& path) {
-  auto admin = db::embedded::EmbeddedAdmin::create({path, kTestUser, kTestPassword, kTestRolePassword});
+  auto admin = db::embedded::EmbeddedAdmin::create(
+      {.path = path, .userName = kTestUser, .password = kTestPassword, .rolePassword = kTestRolePassword,
+       .passwordIterations = kTestPasswordIterations});
   db::embedded::Company one;
   one.code = 1;
   one.name = "FRIGORÍFICO TESTE LTDA";

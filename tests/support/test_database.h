@@ -17,6 +17,10 @@ namespace rs::test {
 inline constexpr const char* kTestUser = "rastreio";
 inline constexpr const char* kTestPassword = "senha-de-teste";
 inline constexpr const char* kTestRolePassword = "ROLE4TESTS2026";
+// Fixture databases derive their password verifiers with few PBKDF2
+// iterations, asked for openly: every test logs on afresh, and the
+// production count would spend a quarter of a second on each logon.
+inline constexpr uint32_t kTestPasswordIterations = 1000;
 
 // The logo stored for company 1: 4 x 2 pixels, red to blue.
 Bitmap testLogo();

@@ -53,8 +53,9 @@ TEST_P(DbToolUsageTest, ReportsBadUsageAndFailures) {
   rs::test::TempDir dir;
   std::string args = GetParam().args;
   for (size_t p; (p = args.find("@")) != std::string::npos;) args.replace(p, 1, dir.path().string());
-  if (std::string(GetParam().args).find("@/exists.db") != std::string::npos)
+  if (std::string(GetParam().args).find("@/exists.db") != std::string::npos) {
     ASSERT_EQ(runTool("create " + dir.file("exists.db") + " --user u", kEnv), 0);
+  }
   EXPECT_EQ(runTool(args, GetParam().env), GetParam().exitCode) << args;
 }
 
@@ -69,7 +70,14 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"set-clock @/none.db --system", "", 1},                     // no such database
                       UsageCase{"set-clock @/exists.db --fixed 2026-13-01", "", 2},
                       UsageCase{"set-clock @/exists.db --offset-hours x", "", 2},
-                      UsageCase{"set-clock @/exists.db --system --offset-hours 2", "", 2}));
+                      UsageCase{"set-clock @/exists.db --system --offset-hours 2", "", 2},
+                      // An empty password would make a database nobody can log on to.
+                      UsageCase{"create @/a.db --user u --password \"\"", "RASTREABILIDADE_ROLE_PASSWORD=TOOLROLE1", 2},
+                      // The clock's offset stays within three years either way.
+                      UsageCase{"set-clock @/exists.db --offset-hours 26304", "", 0},
+                      UsageCase{"set-clock @/exists.db --offset-hours -26304", "", 0},
+                      UsageCase{"set-clock @/exists.db --offset-hours 26305", "", 2},
+                      UsageCase{"set-clock @/exists.db --offset-hours -1e300", "", 2}));
 
 }  // namespace
 
@@ -172,6 +180,28 @@ TEST(DbToolRunTest, RunsUntilTheFirstFailingStatementAndNamesItsLine) {
   ASSERT_EQ(orders.rowCount(), 2u);
   EXPECT_EQ(orders.field(0, "DATA_PROGRAMACAO").asDateTime(), rs::TDateTime::fromDate(2026, 3, 10));
   EXPECT_EQ(orders.field(1, "DATA_PROGRAMACAO").asDateTime(), rs::TDateTime::fromParts({2026, 3, 11, 14, 30, 0, 0}));
+}
+
+// The server's own tables are not there for a script; the administrative
+// commands still reach them.
+TEST(DbToolRunTest, ScriptsCannotReachTheServersOwnTables) {
+  rs::test::TempDir dir;
+  const std::string db = dir.file("erp.db");
+  std::string out;
+  ASSERT_EQ(runTool("create " + db + " --user planta", kEnv, out), 0) << out;
+  const char* scripts[] = {"DELETE FROM RS_SYS_USERS;\n",
+                           "INSERT INTO rs_sys_users SELECT 'OUTRO', SALT, VERIFIER FROM RS_SYS_USERS;\n",
+                           "UPDATE VORNA_FIS.EMPRESA SET SIF = (SELECT MAX(VERIFIER) FROM \"RS_SYS_ROLES\");\n",
+                           "DELETE VORNA.EMPRESAS_USUARIOS;\n"};
+  for (const char* text : scripts) {
+    const std::string script = dir.file("attack.sql");
+    std::ofstream(script) << text;
+    EXPECT_EQ(runTool("run " + db + " " + script + " --user planta", kEnv, out), 1) << text;
+    EXPECT_NE(out.find("ORA-00942"), std::string::npos) << text << out;
+  }
+  EXPECT_EQ(select(db, "SELECT SIF FROM VORNA_FIS.EMPRESA").field(0, "SIF").asString(), "4507");
+  EXPECT_EQ(select(db, "SELECT COUNT(*) N FROM VORNA.EMPRESAS_PERMITIDAS").field(0, "N").asInteger(), 1);
+  EXPECT_EQ(runTool("set-clock " + db + " --offset-hours 2", "", out), 0) << out;
 }
 
 TEST(DbToolRunTest, RefusesWithoutValidCredentials) {

@@ -1,0 +1,22 @@
+#pragma once
+// Opening an embedded ERP database file, for a session or for
+// administration, and telling apart why a file cannot be used: not a
+// database, a database of something else, another format version, locked by
+// another process, a read-only file or folder, a full disk or file-size
+// limit, an I/O error. Each failure says what the user can do about it.
+#include <string>
+
+#include "db/embedded/sqlite_handles.h"
+
+namespace rs::db::embedded {
+
+// Opens `path` (which must exist) read-write and checks that it is an
+// embedded ERP database of this program's format version. Throws
+// DatabaseError ORA-12154 with the reason and the remedy.
+SqliteDb openErpDatabase(const std::string& path);
+
+// The reason SQLite's `extendedCode` gives for not being able to use the
+// file `path`, with what the user can do.
+std::string unusableFileReason(const std::string& path, int extendedCode);
+
+}  // namespace rs::db::embedded
