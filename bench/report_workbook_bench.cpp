@@ -32,6 +32,7 @@
 #include "db/embedded/embedded_database.h"
 #include "db/query.h"
 #include "reports/report_run.h"
+#include "reporting/csv_writer.h"
 #include "reports/report_workbook.h"
 #include "session/global_library.h"
 #include "tools/demo_data.h"
@@ -109,33 +110,11 @@ const reports::ReportData& share(int percent) {
   return *s;
 }
 
-// The command-line tool's CSV: the columns by name, then each row; decimals
-// with fifteen significant digits, texts quoted when they must be.
-std::string csvField(const db::Field& f) {
-  if (f.isNull()) return {};
-  std::string v;
-  if (f.type() == db::FieldType::Double) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", f.asFloat());
-    v = buf;
-  } else {
-    v = f.asString();
-  }
-  if (v.find_first_of(",\"\r\n") == std::string::npos) return v;
-  std::string q = "\"";
-  for (char c : v) q += (c == '"') ? std::string("\"\"") : std::string(1, c);
-  return q + "\"";
-}
-
+// The command-line tool's CSV writer, into a file replaced when complete.
 void writeCsv(const db::RowSet& rows, const fs::path& file) {
-  std::ofstream out(file, std::ios::binary);
-  for (size_t c = 0; c < rows.columnCount(); ++c) out << (c ? "," : "") << rows.column(c).name;
-  out << "\r\n";
-  for (size_t r = 0; r < rows.rowCount(); ++r) {
-    for (size_t c = 0; c < rows.columnCount(); ++c) out << (c ? "," : "") << csvField(rows.field(r, c));
-    out << "\r\n";
-  }
-  if (!out) throw std::runtime_error("cannot write " + file.string());
+  reporting::OutputFile out(file);
+  reporting::writeCsv(rows, out);
+  out.commit();
 }
 
 // Kernel's figures for this process, in KiB ("VmRSS:", "VmHWM:").

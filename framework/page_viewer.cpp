@@ -13,6 +13,11 @@ TPageViewer::TPageViewer(ui::Form& form, ui::Control* parent, std::string name)
 
 void TPageViewer::syncViewSize() { model_.setViewSize(width(), height()); }
 
+bool TPageViewer::mouseWheel(int delta, ui::Shift shift) {
+  model_.wheel(delta, (shift & ui::Shift::Ctrl) != ui::Shift::None);
+  return true;
+}
+
 void TPageViewer::paint(ui::Canvas& canvas) {
   struct Painting {
     bool& flag;

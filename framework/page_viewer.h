@@ -36,6 +36,8 @@ class TPageViewer : public ui::CustomControl {
   // The page box keeps the focus: the viewer never takes it.
   bool focusable() const override { return false; }
   void paint(ui::Canvas& canvas) override;
+  // Scrolls the page; with Ctrl, zooms.
+  bool mouseWheel(int delta, ui::Shift shift) override;
 
  private:
   reporting::PageViewerModel model_;

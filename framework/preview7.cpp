@@ -156,7 +156,7 @@ TCF_Preview7::TCF_Preview7() : ui::Form("CF_Preview7") {
   ppViewer1->model().OnPageChange = [this] { ppViewer1PageChange(); };
   ppViewer1->model().OnStatusChange = [this] { ppViewer1StatusChange(); };
 
-  layoutOptions.format = moduleFormatSettings();
+  layoutOptions.format = userFormatSettings();  // dates without a display format: the user's short date
 }
 
 void TCF_Preview7::Execute(reporting::Report& report) {
@@ -280,6 +280,7 @@ void TCF_Preview7::B_ImprimeClick(ui::Component&) {
     ~Release() { flag = false; }
   } release{FPrinting};
   ReportPrintJob job{*FReport, layoutOptions, pdfOptions};
+  job.workbook = workbook;
   if (!layoutOptions.clock) job.layout.clock = [now = localNow()] { return now; };
   printReport(job);
 }

@@ -63,9 +63,11 @@ class TCF_Preview7 : public ui::Form {
   // How the report is laid out for the screen, the printer and files
   // (format settings; the clock is fixed at each generation so that every
   // page shows the same date), and the properties of a PDF printed to a
-  // file. Set before Execute.
+  // file, and the writer of the report's data as a workbook file (empty:
+  // none). Set before Execute.
   reporting::LayoutOptions layoutOptions;
   reporting::PdfOptions pdfOptions;
+  std::function<void(reporting::OutputFile&)> workbook;
 
   // Attaches `report` to the viewer and shows the window modally; returns
   // when it closes. The report stays the caller's.

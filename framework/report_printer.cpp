@@ -32,7 +32,7 @@ bool printReport(ReportPrintJob& job) {
 
   if (settings.toFile) {
     ui::WaitCursor wait;
-    reporting::FileOutput output{job.report, job.layout, job.pdf};
+    reporting::FileOutput output{job.report, job.layout, job.pdf, job.workbook};
     reporting::printToFile(output, settings);
     return true;
   }

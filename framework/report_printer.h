@@ -19,6 +19,7 @@ struct ReportPrintJob {
   reporting::Report& report;
   reporting::LayoutOptions layout;  // format settings and clock of the layout
   reporting::PdfOptions pdf;        // document properties of a PDF file
+  std::function<void(reporting::OutputFile&)> workbook = {};  // the data as a workbook file; empty: none
   std::string documentName = "Report";
   int pageCount = 0;                // 0: counted here with a layout
 };

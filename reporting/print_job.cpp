@@ -83,6 +83,13 @@ void writePdf(FileOutput& output, const PrintSettings& settings) {
   file.commit();
 }
 
+void writeWorkbook(FileOutput& output, const PrintSettings& settings) {
+  if (!output.workbook) throw Error("This report cannot be written as a workbook");
+  OutputFile file(utf8ToPath(settings.filePath));
+  output.workbook(file);
+  file.commit();
+}
+
 void writeCsv(FileOutput& output, const PrintSettings& settings) {
   OutputFile file(utf8ToPath(settings.filePath));
   std::ofstream out(file.tempPath(), std::ios::binary | std::ios::trunc);
@@ -126,6 +133,7 @@ bool printPages(const PageCache::LayoutRange& layout, int pageCount, PrinterDevi
 const std::vector<PrintFileFormat>& printFileFormats() {
   static const std::vector<PrintFileFormat> formats = {
       {"PDF", "pdf", writePdf},
+      {"Pasta de trabalho do Excel", "xlsx", writeWorkbook},
       {"CSV", "csv", writeCsv},
   };
   return formats;
@@ -135,6 +143,17 @@ const PrintFileFormat& printFileFormat(const std::string& name) {
   for (const PrintFileFormat& f : printFileFormats())
     if (f.name == name) return f;
   throw Error("Unknown file format \"" + name + "\"");
+}
+
+const PrintFileFormat* printFileFormatOf(const std::string& filePath) {
+  const std::string extension = utf8ToPath(filePath).extension().string();
+  for (const PrintFileFormat& f : printFileFormats()) {
+    if (extension.size() != f.extension.size() + 1) continue;
+    if (std::equal(f.extension.begin(), f.extension.end(), extension.begin() + 1,
+                   [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? char(b - 'A' + 'a') : b); }))
+      return &f;
+  }
+  return nullptr;
 }
 
 void printToFile(FileOutput& output, const PrintSettings& settings) {

@@ -54,6 +54,9 @@ struct FileOutput {
   Report& report;
   LayoutOptions layout;  // the format settings and clock of the report's layout
   PdfOptions pdf;        // the document properties of a PDF
+  // Writes the run's data as an Excel workbook into the file (not
+  // committing it); empty when the report's data cannot be had as a workbook.
+  std::function<void(OutputFile& file)> workbook = {};
 };
 
 // One entry of the print-to-file formats: the name shown in the print
@@ -71,6 +74,9 @@ struct PrintFileFormat {
 const std::vector<PrintFileFormat>& printFileFormats();
 // The entry with this name; throws rs::Error for an unknown one.
 const PrintFileFormat& printFileFormat(const std::string& name);
+// The entry whose extension the file name ends in (any case), or nullptr:
+// a name typed with its extension says the format, whatever the list shows.
+const PrintFileFormat* printFileFormatOf(const std::string& filePath);
 
 // Prints the report to settings.filePath in settings.fileFormat (the page
 // range applies to page formats).

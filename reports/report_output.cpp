@@ -7,11 +7,12 @@
 namespace rs::reports {
 
 void ImprimeOuVisualiza(std::string_view command, reporting::Report& ppRelatorio, const reporting::PdfOptions& pdf,
-                        const PreviewPreparer& prepare) {
+                        const WorkbookWriter& workbook, const PreviewPreparer& prepare) {
   reporting::LayoutOptions layout;
-  layout.format = moduleFormatSettings();
+  layout.format = userFormatSettings();  // dates without a display format: the user's short date
   if (command == kImprime) {
     framework::ReportPrintJob job{ppRelatorio, layout, pdf};
+    job.workbook = workbook;
     job.documentName = ppRelatorio.name;
     framework::printReport(job);
     return;
@@ -19,6 +20,7 @@ void ImprimeOuVisualiza(std::string_view command, reporting::Report& ppRelatorio
   auto preview = ui::createForm<framework::TCF_Preview7>();
   preview->layoutOptions = layout;
   preview->pdfOptions = pdf;
+  preview->workbook = workbook;
   if (prepare) prepare(*preview);
   preview->Execute(ppRelatorio);
 }

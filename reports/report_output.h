@@ -24,8 +24,12 @@ inline constexpr std::string_view kVisualiza = "&Visualiza";
 // to its events (a status display, a test's log).
 using PreviewPreparer = std::function<void(framework::TCF_Preview7& preview)>;
 
+// Writes the run's data as a workbook into a file printed to (not
+// committing it): the print-to-file choice "Pasta de trabalho do Excel".
+using WorkbookWriter = std::function<void(reporting::OutputFile& file)>;
+
 // `pdf`: the properties of a PDF printed to a file (relatorioPdfOptions).
 void ImprimeOuVisualiza(std::string_view command, reporting::Report& ppRelatorio, const reporting::PdfOptions& pdf,
-                        const PreviewPreparer& prepare = {});
+                        const WorkbookWriter& workbook = {}, const PreviewPreparer& prepare = {});
 
 }  // namespace rs::reports

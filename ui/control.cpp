@@ -170,6 +170,13 @@ void Control::mouseDown(MouseButton button, Shift shift, Point at, bool) {
 void Control::mouseUp(MouseButton, Shift, Point) {}
 void Control::mouseMove(Shift, Point) {}
 void Control::mouseLeave() {}
+bool Control::mouseWheel(int, Shift) { return false; }
+
+bool deliverMouseWheel(Control& under, int delta, Shift shift) {
+  for (Control* c = &under; c; c = c->parent())
+    if (c->mouseWheel(delta, shift)) return true;
+  return false;
+}
 void Control::doubleClick() { fire(OnDblClick); }
 
 bool Control::paintsItself() const {

@@ -116,6 +116,11 @@ class Control : public Component {
   virtual void mouseUp(MouseButton button, Shift shift, Point at);
   virtual void mouseMove(Shift shift, Point at);
   virtual void mouseLeave();
+  // The mouse wheel turned with the pointer over the control: `delta` in
+  // wheel units (120 a notch, positive away from the user). True when the
+  // control used it; otherwise it goes on to the parent (see
+  // deliverMouseWheel), and a native control scrolls itself.
+  virtual bool mouseWheel(int delta, Shift shift);
   virtual void doubleClick();
   // Whether the control draws itself right now (see paint). Panels, labels,
   // buttons and custom controls always do; text boxes may while unfocused.
@@ -172,5 +177,9 @@ class Control : public Component {
   std::vector<Control*> tabList_;  // children in tab order
   friend class Form;
 };
+
+// The mouse wheel over `under`: the control, then each of its parents, until
+// one uses it. True when one did.
+bool deliverMouseWheel(Control& under, int delta, Shift shift);
 
 }  // namespace rs::ui

@@ -1,11 +1,11 @@
 #include "db/embedded/column_rules.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 
 #include "base/text_encoding.h"
 #include "db/database_error.h"
+#include "db/embedded/column_types.h"
 #include "db/embedded/oracle_formats.h"
 #include "db/embedded/sqlite_handles.h"
 
@@ -13,25 +13,9 @@ namespace rs::db::embedded {
 
 namespace {
 
-// "(n)" or "(p,s)" after the type name.
+// "(n)" or "(p,s)" after the type name, with a size of at least 1.
 bool sizeAndScale(std::string_view rest, int& size, int& scale) {
-  size = 0;
-  scale = 0;
-  const size_t open = rest.find('(');
-  if (open == std::string_view::npos) return false;
-  const char* p = rest.data() + open + 1;
-  const char* end = rest.data() + rest.size();
-  while (p < end && *p == ' ') ++p;
-  auto r = std::from_chars(p, end, size);
-  if (r.ec != std::errc() || size <= 0) return false;
-  p = r.ptr;
-  while (p < end && *p == ' ') ++p;
-  if (p < end && *p == ',') {
-    ++p;
-    while (p < end && *p == ' ') ++p;
-    if (std::from_chars(p, end, scale).ec != std::errc()) return false;
-  }
-  return true;
+  return precisionAndScale(rest, size, scale) && size > 0;
 }
 
 size_t characters(std::string_view utf8) {

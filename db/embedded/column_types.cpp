@@ -9,7 +9,20 @@ namespace rs::db::embedded {
 
 namespace {
 
-// Reads "(p)" or "(p,s)" after a type name; false when there is none.
+
+const Cell kNullCell{};
+
+FieldType fromStorage(int sqliteType) {
+  switch (sqliteType) {
+    case SQLITE_INTEGER: return FieldType::Int64;
+    case SQLITE_FLOAT: return FieldType::Double;
+    case SQLITE_BLOB: return FieldType::Blob;
+    default: return FieldType::Text;
+  }
+}
+
+}  // namespace
+
 bool precisionAndScale(std::string_view rest, int& precision, int& scale) {
   precision = 0;
   scale = 0;
@@ -29,19 +42,6 @@ bool precisionAndScale(std::string_view rest, int& precision, int& scale) {
   }
   return true;
 }
-
-const Cell kNullCell{};
-
-FieldType fromStorage(int sqliteType) {
-  switch (sqliteType) {
-    case SQLITE_INTEGER: return FieldType::Int64;
-    case SQLITE_FLOAT: return FieldType::Double;
-    case SQLITE_BLOB: return FieldType::Blob;
-    default: return FieldType::Text;
-  }
-}
-
-}  // namespace
 
 FieldType fieldTypeFromDeclared(std::string_view declared) {
   const std::string d = asciiUpper(declared);

@@ -14,6 +14,10 @@ namespace rs::db::embedded {
 
 FieldType fieldTypeFromDeclared(std::string_view declaredType);
 
+// Reads "(p)" or "(p,s)" after a type name (blanks allowed inside); false
+// when there is none.
+bool precisionAndScale(std::string_view rest, int& precision, int& scale);
+
 // Steps `stmt` to the end, fetching every row into a row set.
 RowSet fetchAll(sqlite3* db, sqlite3_stmt* stmt);
 

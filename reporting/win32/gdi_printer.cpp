@@ -59,8 +59,9 @@ bool askFile(HWND owner, PrintSettings& settings) {
     return false;
   }
   const size_t index = ofn.nFilterIndex >= 1 && ofn.nFilterIndex <= formats.size() ? ofn.nFilterIndex - 1 : 0;
-  settings.fileFormat = formats[index].name;
   settings.filePath = wideToUtf8(file.data());
+  const PrintFileFormat* typed = printFileFormatOf(settings.filePath);
+  settings.fileFormat = typed ? typed->name : formats[index].name;
   return true;
 }
 

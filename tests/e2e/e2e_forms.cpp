@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "base/errors.h"
+#include "e2e_log.h"
 #include "base/format_settings.h"
 #include "framework/num_edit.h"
 #include "framework/print_form7.h"
@@ -25,19 +26,7 @@ namespace {
 
 using namespace rs;
 
-class Log {
- public:
-  explicit Log(std::wstring path) : path_(std::move(path)) {}
-  void line(const std::string& text) const {
-    if (FILE* f = _wfopen(path_.c_str(), L"ab")) {
-      std::fputs((text + "\n").c_str(), f);
-      std::fclose(f);
-    }
-  }
-
- private:
-  std::wstring path_;
-};
+using e2e::Log;
 
 // Control characters made visible, so that a line break in a text shows.
 std::string visible(const std::string& s) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/date_time.h"
+#include "e2e_log.h"
 #include "db/embedded/embedded_database.h"
 #include "lookup/lookup_dialogs.h"
 #include "module/module_lifecycle.h"
@@ -29,19 +30,7 @@ constexpr const char* kUser = "e2e";
 constexpr const char* kPassword = "senha-e2e";
 constexpr const char* kRolePassword = "E2EROLE2026";
 
-class Log {
- public:
-  explicit Log(std::wstring path) : path_(std::move(path)) {}
-  void line(const std::string& text) const {
-    if (FILE* f = _wfopen(path_.c_str(), L"ab")) {
-      std::fputs((text + "\n").c_str(), f);
-      std::fclose(f);
-    }
-  }
-
- private:
-  std::wstring path_;
-};
+using e2e::Log;
 
 std::string rect(const RECT& r) {
   return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + " " +

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "base/errors.h"
+#include "e2e_log.h"
 #include "base/format_settings.h"
 #include "base/text_encoding.h"
 #include "framework/preview7.h"
@@ -29,6 +30,7 @@
 #include "reports/report_document.h"
 #include "reports/report_output.h"
 #include "reports/report_run.h"
+#include "reports/report_workbook.h"
 #include "session/database_routines.h"
 #include "session/global_library.h"
 #include "ui/application.h"
@@ -37,19 +39,7 @@ namespace {
 
 using namespace rs;
 
-class Log {
- public:
-  explicit Log(std::wstring path) : path_(std::move(path)) {}
-  void line(const std::string& text) const {
-    if (FILE* f = _wfopen(path_.c_str(), L"ab")) {
-      std::fputs((text + "\n").c_str(), f);
-      std::fclose(f);
-    }
-  }
-
- private:
-  std::wstring path_;
-};
+using e2e::Log;
 
 std::string env(const char* name, const char* fallback = "") {
   const char* v = std::getenv(name);
@@ -173,8 +163,8 @@ void renderForComparison(const Log& log, reporting::Report& report, const std::s
 
 class ReportWindow : public framework::TCF_Print_Form7 {
  public:
-  ReportWindow(const Log& log, reporting::Report& report, reporting::PdfOptions pdf)
-      : TCF_Print_Form7("F_TestePreview"), log_(log), report_(report), pdf_(std::move(pdf)) {
+  ReportWindow(const Log& log, reporting::Report& report, reporting::PdfOptions pdf, reports::WorkbookWriter workbook)
+      : TCF_Print_Form7("F_TestePreview"), log_(log), report_(report), pdf_(std::move(pdf)), workbook_(std::move(workbook)) {
     setCaption("Rastreabilidade Sintese da Desossa");
     B_Visualiza->OnClick = [this](ui::Component& s) { Executa(s); };
     B_Imprime->OnClick = [this](ui::Component& s) { Executa(s); };
@@ -189,7 +179,7 @@ class ReportWindow : public framework::TCF_Print_Form7 {
     B_VisualizaClick(sender);
     const bool print = &sender == B_Imprime;
     log_.line(std::string("RUN ") + (print ? "imprime" : "visualiza"));
-    reports::ImprimeOuVisualiza(print ? reports::kImprime : reports::kVisualiza, report_, pdf_,
+    reports::ImprimeOuVisualiza(print ? reports::kImprime : reports::kVisualiza, report_, pdf_, workbook_,
                                 [this](framework::TCF_Preview7& p) { watchPreview(log_, p); });
     log_.line(std::string("DONE ") + (print ? "imprime" : "visualiza"));
   }
@@ -198,6 +188,7 @@ class ReportWindow : public framework::TCF_Print_Form7 {
   const Log& log_;
   reporting::Report& report_;
   reporting::PdfOptions pdf_;
+  reports::WorkbookWriter workbook_;
 };
 
 }  // namespace
@@ -211,6 +202,7 @@ extern "C" __declspec(dllexport) int RsE2E_ShowTestForm(const wchar_t* logPath, 
     fs.thousandSeparator = '.';
     fs.dateSeparator = '/';
     fs.shortDateFormat = "dd/mm/yyyy";
+    userFormatSettings() = fs;  // as the command-line tool's on the test's Linux side
     ui::application().ensureOwnerWindow();
     {
       session::TGlobal_Library library;
@@ -232,12 +224,17 @@ extern "C" __declspec(dllexport) int RsE2E_ShowTestForm(const wchar_t* logPath, 
       log.line("ROWS " + std::to_string(data.cds_Relatorio.rowCount()));
 
       reporting::LayoutOptions layout;
-      layout.format = moduleFormatSettings();
+      layout.format = userFormatSettings();
       if (const std::string dir = env("RS_E2E_RENDER_DIR"); !dir.empty())
         renderForComparison(log, *report, dir, std::atoi(env("RS_E2E_RENDER_PAGE", "1").c_str()), layout);
 
-      auto window = ui::createForm<ReportWindow>(log, *report,
-                                                 reports::relatorioPdfOptions(session::GetDataHoraServidor(connection)));
+      const TDateTime emissao = session::GetDataHoraServidor(connection);
+      auto window = ui::createForm<ReportWindow>(
+          log, *report, reports::relatorioPdfOptions(emissao), [&](reporting::OutputFile& file) {
+            reports::ReportWorkbookOptions options;
+            options.emissao = emissao;
+            reports::writeReportWorkbook(data, state, file, options);
+          });
       const ui::ModalResult result = window->showModal();
       log.line("MODAL " + std::to_string(int(result)));
     }

@@ -215,33 +215,51 @@ keys Escape
 wait_for '^DONE visualiza' 10
 
 # "&Imprime" in the report window: the print dialog, "print to file", the
-# file dialog with PDF as its first format; the same bytes as the tool's PDF.
-keys alt+i
-for _ in $(seq 1 100); do dialog_visible '^Print$' && break; sleep 0.1; done
-dialog_visible '^Print$' || fail "no print dialog for Imprime"
-sleep 0.5
-win=$(xdotool search --onlyvisible --name '^Print$' | head -1)
-eval "$(xdotool getwindowgeometry --shell "$win")"
-echo "print dialog at $X,$Y ${WIDTH}x$HEIGHT" >>"$work/driver.log"
-# The "Print to file" check box (wine's dialog layout).
-xdotool mousemove $((X + ${PRINT_TO_FILE_X:-287})) $((Y + ${PRINT_TO_FILE_Y:-88})) click 1
-sleep 0.5
-shot 06-print-to-file
-keys Return
-for _ in $(seq 1 100); do dialog_visible '^Save As$' && break; sleep 0.1; done
-dialog_visible '^Save As$' || fail "no file dialog for print to file"
-sleep 0.5
-shot 07-save-as
+# file dialog (PDF its first format), and a name typed for the file.
+# print_to_file FILE RUN: the RUN-th press of Imprime writes FILE.
+print_to_file() {
+  local file=$1 run=$2 win X Y WIDTH HEIGHT
+  keys alt+i
+  for _ in $(seq 1 100); do dialog_visible '^Print$' && break; sleep 0.1; done
+  dialog_visible '^Print$' || fail "no print dialog for Imprime"
+  sleep 0.5
+  win=$(xdotool search --onlyvisible --name '^Print$' | head -1)
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  echo "print dialog at $X,$Y ${WIDTH}x$HEIGHT" >>"$work/driver.log"
+  # The "Print to file" check box (wine's dialog layout).
+  xdotool mousemove $((X + ${PRINT_TO_FILE_X:-287})) $((Y + ${PRINT_TO_FILE_Y:-88})) click 1
+  sleep 0.5
+  [ "$run" = 1 ] && shot 06-print-to-file
+  keys Return
+  for _ in $(seq 1 100); do dialog_visible '^Save As$' && break; sleep 0.1; done
+  dialog_visible '^Save As$' || fail "no file dialog for print to file"
+  sleep 0.5
+  [ "$run" = 1 ] && shot 07-save-as
+  rm -f "$file"
+  keys ctrl+a
+  typed "$(winpath "$file")"
+  keys Return
+  for _ in $(seq 1 100); do [ -s "$file" ] && break; sleep 0.2; done
+  [ -s "$file" ] || fail "print to file wrote nothing to $file"
+  for _ in $(seq 1 150); do [ "$(count '^DONE imprime')" -ge "$run" ] && break; sleep 0.2; done
+  [ "$(count '^DONE imprime')" -ge "$run" ] || fail "Imprime did not end"
+  cp "$file" "$art/"
+}
+
+# As PDF: the same bytes as the tool's PDF.
 file_pdf="$work/impresso.pdf"
-rm -f "$file_pdf"
-keys ctrl+a
-typed "$(winpath "$file_pdf")"
-keys Return
-for _ in $(seq 1 100); do [ -s "$file_pdf" ] && break; sleep 0.2; done
-[ -s "$file_pdf" ] || fail "print to file wrote nothing"
-wait_for '^DONE imprime' 30
-cp "$file_pdf" "$art/impresso.pdf"
+print_to_file "$file_pdf" 1
 cmp -s "$file_pdf" "$work/cli.pdf" || fail "the printed file is not the command-line tool's PDF"
+
+# A name ending in .xlsx: the run's data as an Excel workbook.
+file_xlsx="$work/impresso.xlsx"
+print_to_file "$file_xlsx" 2
+/usr/bin/python3 - "$file_xlsx" <<'PY' || fail "the printed workbook is not the run's workbook"
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+assert wb.sheetnames == ["Relatorio", "Entradas", "Filtros"], wb.sheetnames
+assert wb["Relatorio"].max_row > 1, "no report rows"
+PY
 
 keys ctrl+F4
 wait_for '^HOST rc=' 30

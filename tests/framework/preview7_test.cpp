@@ -154,6 +154,24 @@ TEST_F(Preview7Test, LeftAndRightScrollSideways) {
   EXPECT_EQ(viewer().horizontalPosition(), kStep);
 }
 
+TEST_F(Preview7Test, TheWheelOverThePageScrollsAndWithCtrlZoomsButNotOverTheToolbar) {
+  pick(*preview->AdrockComboBox1, 2);  // "Tamanho Normal": the page is taller than the view
+  ASSERT_EQ(viewer().verticalPosition(), 0);
+  turnWheel(*preview->ppViewer1, -2);  // two notches towards the user: down
+  EXPECT_EQ(viewer().verticalPosition(), 2 * 3 * kStep);
+  turnWheel(*preview->ppViewer1, 1);
+  EXPECT_EQ(viewer().verticalPosition(), 3 * kStep);
+
+  turnWheel(*preview->NumEdit1, -1);  // over the page box the view stays
+  EXPECT_EQ(viewer().verticalPosition(), 3 * kStep);
+
+  turnWheel(*preview->ppViewer1, 1, ui::Shift::Ctrl);
+  EXPECT_GT(viewer().zoomPercentage(), 100);
+  turnWheel(*preview->ppViewer1, -2, ui::Shift::Ctrl);
+  EXPECT_LT(viewer().zoomPercentage(), 100);
+  EXPECT_EQ(pageBox(), 1);
+}
+
 TEST_F(Preview7Test, ThePageBoxFollowsEveryKindOfNavigation) {
   TCF_Preview7& p = *preview;
   click(*p.SpeedButton5);
@@ -215,7 +233,9 @@ TEST_F(Preview7Test, EachZoomEntrySetsItsZoomAndReturnsToThePageBox) {
     pressKey(*preview, 'Z', ui::Shift::Ctrl);
     pick(*preview->AdrockComboBox1, i);
     EXPECT_EQ(viewer().zoomSetting(), expected[i].setting) << kZoomEntries[i];
-    if (expected[i].setting == Z::Percentage) EXPECT_EQ(viewer().zoomPercentage(), expected[i].percent);
+    if (expected[i].setting == Z::Percentage) {
+      EXPECT_EQ(viewer().zoomPercentage(), expected[i].percent);
+    }
     EXPECT_EQ(preview->activeControl(), preview->NumEdit1) << kZoomEntries[i];
     scales[static_cast<size_t>(i)] = viewer().scale();
   }

@@ -23,7 +23,7 @@ TEST(ModuleLifecycleTest, LookupDialogsLiveFromLoadToLibExit) {
   EXPECT_FALSE(lookup::F_PesquisaGlobal7);
   EXPECT_FALSE(lookup::F_PesquisaGlobal7Report);
   EXPECT_FALSE(session::Global_Library);
-  unloadModule();
+  unloadModule(UnloadReason::LibraryUnloaded);
   EXPECT_FALSE(moduleLoaded());
 }
 

@@ -7,6 +7,9 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/errors.h"
 #include "reporting/numbered_pages.h"
@@ -122,6 +125,44 @@ TEST(PrintToFile, PdfIsTheWritersDocumentAndCsvThePrintedLines) {
 
   s.fileFormat = "XLS";
   EXPECT_THROW(printToFile(output, s), Error);
+}
+
+TEST(PrintToFile, TheWorkbookComesFromTheRunsOwnWriterAndOnlyWhenTheRunHasOne) {
+  const std::vector<std::string> offered = [] {
+    std::vector<std::string> names;
+    for (const PrintFileFormat& f : printFileFormats()) names.push_back(f.name + " (*." + f.extension + ")");
+    return names;
+  }();
+  EXPECT_EQ(offered, (std::vector<std::string>{"PDF (*.pdf)", "Pasta de trabalho do Excel (*.xlsx)", "CSV (*.csv)"}));
+
+  rs::test::TempDir dir;
+  auto doc = test::numberedPages(1);
+  FileOutput output{*doc.report, {}, {}};
+  PrintSettings s;
+  s.toFile = true;
+  s.fileFormat = "Pasta de trabalho do Excel";
+  s.filePath = (dir.path() / "relatorio.xlsx").string();
+  EXPECT_THROW(printToFile(output, s), Error) << "a report without the run's data has no workbook";
+  EXPECT_FALSE(std::filesystem::exists(s.filePath));
+
+  output.workbook = [](OutputFile& file) { std::ofstream(file.tempPath(), std::ios::binary) << "PK workbook"; };
+  printToFile(output, s);
+  EXPECT_EQ(readFile(s.filePath), "PK workbook");
+}
+
+TEST(PrintToFile, ATypedExtensionNamesTheFormat) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"C:\\Relatorios\\sintese.pdf", "PDF"},
+      {"sintese.XLSX", "Pasta de trabalho do Excel"},
+      {"pasta/sintese.Csv", "CSV"},
+      {"sintese", ""},
+      {"sintese.xls", ""},
+      {"sintese.pdf.txt", ""},
+  };
+  for (const auto& [path, format] : cases) {
+    const PrintFileFormat* f = printFileFormatOf(path);
+    EXPECT_EQ(f ? f->name : std::string(), format) << path;
+  }
 }
 
 TEST(PrintToFile, AFailedWriteLeavesTheEarlierFileWhole) {

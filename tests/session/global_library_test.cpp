@@ -83,7 +83,9 @@ TEST(GlobalLibraryTest, MalformedRolePasswordIsNeverSent) {
       lib->DBXConnection.open();
       FAIL() << "accepted '" << bad << "'";
     } catch (const ConfigurationError& e) {
-      if (!bad.empty()) EXPECT_EQ(std::string(e.what()).find(bad), std::string::npos) << e.what();
+      if (!bad.empty()) {
+        EXPECT_EQ(std::string(e.what()).find(bad), std::string::npos) << e.what();
+      }
     }
     EXPECT_EQ(lib->DBXConnection.statementsSent(), 0u) << bad;
     EXPECT_TRUE(auditTrail(lib->DBXConnection).empty());

@@ -154,6 +154,10 @@ void doubleClick(Control& control) {
   application().guarded([&] { control.doubleClick(); });
 }
 
+void turnWheel(Control& control, int notches, Shift shift) {
+  application().guarded([&] { deliverMouseWheel(control, notches * 120, shift); });
+}
+
 void rightClick(Control& control) {
   application().guarded([&] {
     Rect r = control.screenRect();

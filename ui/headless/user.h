@@ -27,6 +27,9 @@ void pressAlt(Form& form, char letter);
 // the caret (default: the end of the text).
 void click(Control& control, std::optional<int> caret = std::nullopt);
 void doubleClick(Control& control);
+// The mouse wheel turned `notches` (positive away from the user) with the
+// pointer over `control`.
+void turnWheel(Control& control, int notches, Shift shift = Shift::None);
 void rightClick(Control& control);
 void clickCell(Grid& grid, int row, int col);
 void doubleClickCell(Grid& grid, int row, int col);

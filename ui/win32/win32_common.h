@@ -85,6 +85,12 @@ bool applyWaitCursor();
 Win32ControlPeer* controlPeerOf(HWND h);
 void setControlPeer(HWND h, Win32ControlPeer* p);
 
+// WM_MOUSEWHEEL, whichever of our windows Windows sent it to (the focused
+// one, or the one under the pointer): to the control under the pointer and
+// its parents (deliverMouseWheel). True when one used it; otherwise the
+// window's default handling scrolls a native control.
+bool routeMouseWheel(WPARAM wp, LPARAM lp);
+
 // Runs f; an exception is shown in the standard error box and goes no
 // further: nothing unwinds through a Win32 frame.
 template <class F>

@@ -54,6 +54,21 @@ std::wstring windowText(HWND h) {
 
 Win32ControlPeer* controlPeerOf(HWND h) { return h ? static_cast<Win32ControlPeer*>(GetPropW(h, kPeerProperty)) : nullptr; }
 
+bool routeMouseWheel(WPARAM wp, LPARAM lp) {
+  const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  // The nearest window with a control of ours: a native control's own
+  // children (a combo box's edit) have none.
+  for (HWND h = WindowFromPoint(pt); h; h = GetAncestor(h, GA_PARENT)) {
+    if (Win32ControlPeer* peer = controlPeerOf(h)) {
+      bool used = false;
+      callSafely([&] { used = deliverMouseWheel(peer->control(), GET_WHEEL_DELTA_WPARAM(wp), currentShift()); });
+      return used;
+    }
+    if (!(GetWindowLongPtrW(h, GWL_STYLE) & WS_CHILD)) break;
+  }
+  return false;
+}
+
 void setControlPeer(HWND h, Win32ControlPeer* p) {
   if (p)
     SetPropW(h, kPeerProperty, p);
@@ -327,6 +342,8 @@ bool Win32ControlPeer::commonInput(UINT msg, WPARAM wp, LPARAM lp, LRESULT& resu
     }
     case WM_SYSCHAR:
       return onSysChar(form, wp);
+    case WM_MOUSEWHEEL:
+      return routeMouseWheel(wp, lp);
     case WM_SETFOCUS:
       result = callDefault(msg, wp, lp);
       InvalidateRect(hwnd(), nullptr, TRUE);
@@ -461,6 +478,9 @@ LRESULT Win32ControlPeer::paintedProc(UINT msg, WPARAM wp, LPARAM lp) {
       trackingMouse_ = false;
       callSafely([&] { control_.mouseLeave(); });
       return 0;
+    case WM_MOUSEWHEEL:
+      if (routeMouseWheel(wp, lp)) return 0;
+      break;
     default:
       break;
   }

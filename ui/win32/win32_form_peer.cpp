@@ -209,6 +209,9 @@ LRESULT Win32FormPeer::handle(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SYSCHAR:
       if (onSysChar(form_, wp)) return 0;
       break;
+    case WM_MOUSEWHEEL:
+      if (routeMouseWheel(wp, lp)) return 0;
+      break;
     case WM_CONTEXTMENU: {
       Win32ControlPeer* from = controlPeerOf(reinterpret_cast<HWND>(wp));
       // Shift+F10 and the Menu key send (-1, -1): the menu goes by the control.
