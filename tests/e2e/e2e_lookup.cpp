@@ -174,7 +174,7 @@ void run(const Log& log, const std::filesystem::path& folder) {
   log.line("RESULT3 " + cellText(picked));
 
   module::libExit();
-  module::unloadModule();
+  module::unloadModule(module::UnloadReason::LibraryUnloaded);
   log.line(std::string("RELEASED ") + (lookup::F_PesquisaGlobal7 || lookup::F_PesquisaGlobal7Report ? "0" : "1"));
 }
 
