@@ -95,6 +95,8 @@ class TF_RRastreabilidadeSinteseDesossa : public framework::TCF_Print_Form7 {
   const ReportState& state() const { return FState; }
   // The rows of the last run (empty before the first).
   const ReportData& dados() const { return FDados; }
+  // The report document of the last run (null before the first).
+  reporting::Report* relatorio() { return FRelatorio.get(); }
 
   // Handlers.
   void FormShow(ui::Component& sender);
