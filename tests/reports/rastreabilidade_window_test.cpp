@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <algorithm>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "db/query.h"
 #include "framework/preview7.h"
+#include "framework/report_printer.h"
 #include "lookup/lookup_dialogs.h"
 #include "reporting/csv_writer.h"
 #include "reporting/layout.h"
@@ -23,6 +25,7 @@
 #include "session/database_routines.h"
 #include "session/session_fixture.h"
 #include "small_plant.h"
+#include "support/temp_dir.h"
 #include "ui/application.h"
 #include "ui/headless/screen.h"
 #include "ui/headless/user.h"
@@ -571,6 +574,39 @@ TEST_F(RunTest, AConversionErrorStopsTheRunAndTheWindowStaysUsable) {
     const RunResult r = visualiza(w);
     EXPECT_EQ(r.lists[0], (Texts{"500"}));
   });
+}
+
+// "&Imprime" runs the same report and goes to the print dialog, never to
+// the preview; printed to a file it writes the PDF of the pages previewed.
+TEST_F(RunTest, ImprimeGoesToThePrintDialogWithTheSameReport) {
+  test::TempDir dir;
+  const std::string path = dir.file("rastreabilidade.pdf");
+  int dialogs = 0, pagesOffered = 0;
+  framework::printDialogRunner() = [&](int pageCount, reporting::PrintSettings& s,
+                                       std::unique_ptr<reporting::PrinterDevice>&) {
+    ++dialogs;
+    pagesOffered = pageCount;
+    s.toFile = true;
+    s.fileFormat = "PDF";
+    s.filePath = path;
+    return true;
+  };
+  withWindow([&](Window& w) {
+    const RunResult previewed = visualiza(w);
+    click(*w.B_Imprime);  // no preview scripted: showing one would fail
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(pagesOffered, previewed.pagesShown);
+    EXPECT_TRUE(screen().messages.empty());
+    std::ifstream pdf(path, std::ios::binary);
+    std::string head(5, '\0');
+    pdf.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+    std::ostringstream rows;
+    reporting::writeCsv(w.dados().cds_Relatorio, rows);
+    reporting::writeCsv(w.dados().cds_RelEntradas, rows);
+    EXPECT_EQ(rows.str(), previewed.rows);
+  });
+  framework::printDialogRunner() = framework::showSystemPrintDialog;
 }
 
 }  // namespace
