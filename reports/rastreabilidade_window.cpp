@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/query.h"
+#include "framework/glyph_button.h"
 #include "lookup/lookup_dialogs.h"
 #include "reports/report_output.h"
 #include "reports/report_statements.h"
@@ -44,7 +45,7 @@ ui::DateEdit* dateEdit(ui::Form& form, ui::Control* parent, std::string name, in
 
 ui::FlatButton* pickerButton(ui::Form& form, ui::Control* parent, std::string name, std::string hint, int left,
                              int top) {
-  auto* b = form.add<ui::FlatButton>(parent, std::move(name), "...");
+  auto* b = form.add<framework::TGlyphButton>(parent, std::move(name), framework::Glyph::Search);
   b->setBounds(left, top, 23, 22);
   b->setHint(std::move(hint));
   b->setShowHint(true);
