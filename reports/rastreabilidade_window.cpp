@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/errors.h"
 #include "db/query.h"
 #include "framework/glyph_button.h"
 #include "lookup/lookup_dialogs.h"
@@ -58,6 +59,12 @@ ui::Label* memoCaption(ui::Form& form, ui::Control* parent, std::string name, st
   l->setBounds(left, top + 4, 80, 13);
   l->setFont(kCaptionFont);
   return l;
+}
+
+// The module's multi-select dialog, which lives from load to LibExit.
+lookup::TF_PesquisaGlobal7Report& pesquisa() {
+  if (!lookup::F_PesquisaGlobal7Report) throw rs::Error("The lookup dialog is not available");
+  return *lookup::F_PesquisaGlobal7Report;
 }
 
 }  // namespace
@@ -220,7 +227,7 @@ void TF_RRastreabilidadeSinteseDesossa::InsereOrdemProducao() {
 void TF_RRastreabilidadeSinteseDesossa::btnOrdemProducaoClick(ui::Component&) {
   InsereOrdemProducao();
   edtOrdemProducao->setFocus();
-  lookup::TF_PesquisaGlobal7Report& dialog = *lookup::F_PesquisaGlobal7Report;
+  lookup::TF_PesquisaGlobal7Report& dialog = pesquisa();
   dialog.parametrosPesquisa.Sql =
       ordemProducaoPickerSql(dtDataInicio->text(), dtDataFim->text(), lineKey(dblLinhaProducao->keyValue()));
   dialog.parametrosPesquisa.utilizaMultiplasSelecao = true;
@@ -232,7 +239,7 @@ void TF_RRastreabilidadeSinteseDesossa::btnOrdemProducaoClick(ui::Component&) {
 }
 
 void TF_RRastreabilidadeSinteseDesossa::b_pesquisaDestinoClick(ui::Component&) {
-  lookup::TF_PesquisaGlobal7Report& dialog = *lookup::F_PesquisaGlobal7Report;
+  lookup::TF_PesquisaGlobal7Report& dialog = pesquisa();
   dialog.parametrosPesquisa.Sql = destinoPickerSql();
   dialog.parametrosPesquisa.utilizaMultiplasSelecao = true;
   const auto destinos = dialog.Open();

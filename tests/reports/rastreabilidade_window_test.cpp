@@ -164,6 +164,11 @@ TEST_F(WindowTest, OpensWithTheDefaultsFromTheServerClock) {
     EXPECT_TRUE(filterList(kChaveOrdensProducao).empty());
 
     EXPECT_EQ(w.activeControl(), w.dblLinhaProducao);
+    // Enter moves on, in the memos too (the disabled slaughter edits are skipped).
+    click(*w.edtOrdemProducao);
+    pressKey(w, ui::vk::Return);
+    EXPECT_EQ(w.activeControl(), w.edtDestinos);
+    EXPECT_EQ(w.edtOrdemProducao->text(), "");
     click(*w.cbFiltrarDataAbate);  // the slaughter edits take the focus only when enabled
     Texts order;
     for (ui::Control* c : w.tabOrderList()) order.push_back(c->name());
@@ -447,6 +452,20 @@ TEST_F(WindowTest, APickedDestinationGoesToTheMemoAndKey3AndIsNotOfferedAgain) {
             "select 0 SEL       ,d.sigla \"Destino\"       ,d.descricao \"Descrição\"       ,ativo   from "
             "vorna_pec.destino_abate d  where d.tipo_destino = 'D'    and not exists (select 1 from vorna.clausula_in c "
             "where c.chave = 3 and c.caracter = d.sigla)  order by sigla ");
+}
+
+TEST_F(WindowTest, APickerWithoutTheModulesDialogSaysSoAndChangesNothing) {
+  lookup::releaseDialogs();  // as after LibExit
+  withWindow([&](Window& w) {
+    for (ui::FlatButton* b : {w.btnOrdemProducao, w.b_pesquisaDestino}) {
+      screen().messages.clear();
+      click(*b);
+      ASSERT_EQ(screen().messages.size(), 1u);
+      EXPECT_EQ(screen().messages[0].text, "The lookup dialog is not available");
+    }
+    EXPECT_EQ(w.edtOrdemProducao->text(), "");
+    EXPECT_EQ(w.edtDestinos->text(), "");
+  });
 }
 
 // ---- runs from "&Visualiza"
