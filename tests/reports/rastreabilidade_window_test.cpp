@@ -178,6 +178,27 @@ TEST_F(WindowTest, OpensWithTheDefaultsFromTheServerClock) {
   });
 }
 
+TEST_F(WindowTest, EveryFilterControlFitsTheWindowWithoutOverlapping) {
+  withWindow([&](Window& w) {
+    const ui::Rect area = w.pnlFiltros->bounds();
+    EXPECT_EQ(area.top, w.Panel_ToolBar->bounds().bottom);
+    EXPECT_EQ(area.right, 507);
+    EXPECT_EQ(area.bottom, 329);
+    const std::vector<ui::Control*>& controls = w.pnlFiltros->children();
+    EXPECT_EQ(controls.size(), 24u);  // 14 controls and 10 captions
+    for (size_t i = 0; i < controls.size(); ++i) {
+      const ui::Rect r = controls[i]->bounds();
+      EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= area.width() && r.bottom <= area.height())
+          << controls[i]->name();
+      for (size_t j = i + 1; j < controls.size(); ++j) {
+        const ui::Rect o = controls[j]->bounds();
+        EXPECT_FALSE(r.left < o.right && o.left < r.right && r.top < o.bottom && o.top < r.bottom)
+            << controls[i]->name() << " overlaps " << controls[j]->name();
+      }
+    }
+  });
+}
+
 // ---- the date ranges follow their boxes
 
 struct RangeCase {
