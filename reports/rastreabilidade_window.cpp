@@ -53,8 +53,7 @@ ui::FlatButton* pickerButton(ui::Form& form, ui::Control* parent, std::string na
   return b;
 }
 
-ui::Label* memoCaption(ui::Form& form, ui::Control* parent, std::string name, std::string caption, int left,
-                       int top) {
+ui::Label* memoCaption(ui::Form& form, ui::Control* parent, std::string name, std::string caption, int left, int top) {
   auto* l = form.add<ui::Label>(parent, std::move(name), std::move(caption));
   l->setBounds(left, top + 4, 80, 13);
   l->setFont(kCaptionFont);
@@ -124,10 +123,9 @@ TF_RRastreabilidadeSinteseDesossa::TF_RRastreabilidadeSinteseDesossa(db::Connect
   lblDestinos = memoCaption(*this, pnlFiltros, "lblDestinos", "<Todos>", 394, 208);
 
   int order = 0;
-  for (ui::Control* c : std::vector<ui::Control*>{dblLinhaProducao, dtDataInicio, dtDataFim, edtOrdemProducao,
-                                                  dtDataAbateInicio, dtDataAbateFim, edtDestinos, cbTraseiro,
-                                                  cbPontaAgulha, cbDianteiro, cbFiltrarDataAbate,
-                                                  cbFiltrarDataProducao}) {
+  for (ui::Control* c : std::vector<ui::Control*>{
+           dblLinhaProducao, dtDataInicio, dtDataFim, edtOrdemProducao, dtDataAbateInicio, dtDataAbateFim, edtDestinos,
+           cbTraseiro, cbPontaAgulha, cbDianteiro, cbFiltrarDataAbate, cbFiltrarDataProducao}) {
     c->setTabStop(true);
     c->setTabOrder(order++);
   }

@@ -25,8 +25,8 @@
 #include "ui/combo_box.h"
 #include "ui/date_edit.h"
 #include "ui/edit.h"
-#include "ui/label.h"
 #include "ui/keys.h"
+#include "ui/label.h"
 #include "ui/panel.h"
 #include "ui/toolbar.h"
 

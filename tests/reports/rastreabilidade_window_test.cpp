@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -246,8 +246,8 @@ struct CaptionCase {
 TEST_F(WindowTest, LeavingAMemoShowsAllWhenBlankAndNothingOtherwise) {
   const CaptionCase cases[] = {{"", "< Todos >"}, {" ", "< Todos >"}, {"\t", "< Todos >"}, {"123", ""}, {"UE", ""}};
   withWindow([&](Window& w) {
-    for (const auto& [memo, label] : {std::pair{w.edtOrdemProducao, w.lblOrdemProducao},
-                                      std::pair{w.edtDestinos, w.lblDestinos}}) {
+    for (const auto& [memo, label] :
+         {std::pair{w.edtOrdemProducao, w.lblOrdemProducao}, std::pair{w.edtDestinos, w.lblDestinos}}) {
       for (const CaptionCase& c : cases) {
         SCOPED_TRACE(memo->name() + " '" + c.typed + "'");
         click(*memo);
@@ -288,12 +288,11 @@ TEST_P(F3Test, OpensTheMemosPicker) {
   EXPECT_NE(seen.sql.find(c.picks), std::string::npos) << seen.sql;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, F3Test,
-    ::testing::Values(F3Case{"edtOrdemProducao", ui::Shift::None, "vorna_pcp.tabela_pcp"},
-                      F3Case{"edtOrdemProducao", ui::Shift::Ctrl, "vorna_pcp.tabela_pcp"},
-                      F3Case{"edtDestinos", ui::Shift::None, "vorna_pec.destino_abate"},
-                      F3Case{"edtDestinos", ui::Shift::Shift, "vorna_pec.destino_abate"}));
+INSTANTIATE_TEST_SUITE_P(Cases, F3Test,
+                         ::testing::Values(F3Case{"edtOrdemProducao", ui::Shift::None, "vorna_pcp.tabela_pcp"},
+                                           F3Case{"edtOrdemProducao", ui::Shift::Ctrl, "vorna_pcp.tabela_pcp"},
+                                           F3Case{"edtDestinos", ui::Shift::None, "vorna_pec.destino_abate"},
+                                           F3Case{"edtDestinos", ui::Shift::Shift, "vorna_pec.destino_abate"}));
 
 // ---- the order picker: what it offers
 
@@ -328,31 +327,32 @@ void startOnDayBefore(Window& w) { w.dtDataInicio->setDate(plantDay(-1)); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OrderOfferTest,
-    ::testing::Values(
-        OrderOfferCase{"defaults", [](Window&) {}, kDay0},
-        OrderOfferCase{"production range unchecked still limits", [](Window& w) { click(*w.cbFiltrarDataProducao); },
-                       kDay0},
-        OrderOfferCase{"range from the day before", startOnDayBefore, {"500", "501", "520", "540", "550", "600", "800"}},
-        OrderOfferCase{"start date empty", [](Window& w) { w.dtDataInicio->setDate(std::nullopt); }, {}},
-        OrderOfferCase{"end date empty", [](Window& w) { w.dtDataFim->setDate(std::nullopt); }, {}},
-        OrderOfferCase{"line 10",
-                       [](Window& w) {
-                         startOnDayBefore(w);
-                         w.dblLinhaProducao->setKeyValue(db::Cell{int64_t{10}});
-                       },
-                       {"500", "501", "520", "540", "550"}},
-        OrderOfferCase{"line 40",
-                       [](Window& w) {
-                         startOnDayBefore(w);
-                         w.dblLinhaProducao->setKeyValue(db::Cell{int64_t{40}});
-                       },
-                       {"800"}},
-        OrderOfferCase{"orders in the memo left out",
-                       [](Window& w) {
-                         startOnDayBefore(w);
-                         w.edtOrdemProducao->setText("500\r\n800\r\n520");
-                       },
-                       {"501", "540", "550", "600"}}));
+    ::testing::Values(OrderOfferCase{"defaults", [](Window&) {}, kDay0},
+                      OrderOfferCase{"production range unchecked still limits",
+                                     [](Window& w) { click(*w.cbFiltrarDataProducao); }, kDay0},
+                      OrderOfferCase{"range from the day before",
+                                     startOnDayBefore,
+                                     {"500", "501", "520", "540", "550", "600", "800"}},
+                      OrderOfferCase{"start date empty", [](Window& w) { w.dtDataInicio->setDate(std::nullopt); }, {}},
+                      OrderOfferCase{"end date empty", [](Window& w) { w.dtDataFim->setDate(std::nullopt); }, {}},
+                      OrderOfferCase{"line 10",
+                                     [](Window& w) {
+                                       startOnDayBefore(w);
+                                       w.dblLinhaProducao->setKeyValue(db::Cell{int64_t{10}});
+                                     },
+                                     {"500", "501", "520", "540", "550"}},
+                      OrderOfferCase{"line 40",
+                                     [](Window& w) {
+                                       startOnDayBefore(w);
+                                       w.dblLinhaProducao->setKeyValue(db::Cell{int64_t{40}});
+                                     },
+                                     {"800"}},
+                      OrderOfferCase{"orders in the memo left out",
+                                     [](Window& w) {
+                                       startOnDayBefore(w);
+                                       w.edtOrdemProducao->setText("500\r\n800\r\n520");
+                                     },
+                                     {"501", "540", "550", "600"}}));
 
 TEST_F(WindowTest, OrderPickerSendsTheDisplayedDatesAndTheLine) {
   Offer all, line;
@@ -469,10 +469,11 @@ TEST_F(WindowTest, APickedDestinationGoesToTheMemoAndKey3AndIsNotOfferedAgain) {
   EXPECT_TRUE(offered(second).count("UE"));
   EXPECT_FALSE(offered(cancelled).count("CHN"));
   EXPECT_FALSE(offered(cancelled).count("UE"));
-  EXPECT_EQ(first.sql,
-            "select 0 SEL       ,d.sigla \"Destino\"       ,d.descricao \"Descrição\"       ,ativo   from "
-            "vorna_pec.destino_abate d  where d.tipo_destino = 'D'    and not exists (select 1 from vorna.clausula_in c "
-            "where c.chave = 3 and c.caracter = d.sigla)  order by sigla ");
+  EXPECT_EQ(
+      first.sql,
+      "select 0 SEL       ,d.sigla \"Destino\"       ,d.descricao \"Descrição\"       ,ativo   from "
+      "vorna_pec.destino_abate d  where d.tipo_destino = 'D'    and not exists (select 1 from vorna.clausula_in c "
+      "where c.chave = 3 and c.caracter = d.sigla)  order by sigla ");
 }
 
 TEST_F(WindowTest, APickerWithoutTheModulesDialogSaysSoAndChangesNothing) {
