@@ -564,8 +564,7 @@ TEST_F(RunTest, ARunWithOtherChoicesInBetweenLeavesNothingBehind) {
       SCOPED_TRACE(c.what);
       c.choose(w);
       const RunResult other = visualiza(w);
-      EXPECT_NE(other.flags == base.flags && other.lists == base.lists && other.rows == base.rows, true)
-          << "the choice changed nothing";
+      EXPECT_FALSE(other == base) << "the choice changed nothing";
       // Back to the first choices.
       w.edtOrdemProducao->setText("");
       w.edtDestinos->setText("");
