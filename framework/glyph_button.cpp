@@ -1,5 +1,7 @@
 #include "framework/glyph_button.h"
 
+#include <iterator>
+
 namespace rs::framework {
 
 namespace {
@@ -65,6 +67,19 @@ void TGlyphButton::paint(ui::Canvas& canvas) {
       canvas.fillRect(ui::Rect{cx - 5, cy + 2, cx + 6, cy + 9}, ui::colors::white);
       canvas.frameRect(ui::Rect{cx - 5, cy + 2, cx + 6, cy + 9}, ink);
       break;
+    case Glyph::Search: {
+      // A magnifying glass: an eight-sided lens up left, a thick handle
+      // down right.
+      const int lx = cx - 2, ly = cy - 2;
+      const ui::Point lens[] = {{lx - 2, ly - 4}, {lx + 2, ly - 4}, {lx + 4, ly - 2}, {lx + 4, ly + 2},
+                                {lx + 2, ly + 4}, {lx - 2, ly + 4}, {lx - 4, ly + 2}, {lx - 4, ly - 2}};
+      for (size_t i = 0; i < std::size(lens); ++i) canvas.line(lens[i], lens[(i + 1) % std::size(lens)], ink);
+      for (int d = 0; d < 2; ++d) {
+        canvas.line({lx + 3 + d, ly + 3}, {lx + 8 + d, ly + 8}, ink);
+        canvas.line({lx + 3, ly + 3 + d}, {lx + 8, ly + 8 + d}, ink);
+      }
+      break;
+    }
   }
   if (withCaption) {
     const ui::Font f = font();

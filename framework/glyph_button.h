@@ -1,13 +1,14 @@
 #pragma once
 // Flat toolbar buttons with a picture: the preview's page buttons (picture
-// only) and its "&Sair" and "&Imprime" (picture above the caption). The
+// only) and its "&Sair" and "&Imprime" (picture above the caption), and the
+// report window's picker buttons (a magnifying glass). The
 // pictures are drawn with lines, so they need no resource and scale with
 // the button.
 #include "ui/toolbar.h"
 
 namespace rs::framework {
 
-enum class Glyph : unsigned char { First, Prior, Next, Last, Exit, Print };
+enum class Glyph : unsigned char { First, Prior, Next, Last, Exit, Print, Search };
 
 class TGlyphButton : public ui::FlatButton {
  public:

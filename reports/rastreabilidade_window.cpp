@@ -1,0 +1,289 @@
+#include "reports/rastreabilidade_window.h"
+
+#include <cmath>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "base/errors.h"
+#include "db/query.h"
+#include "framework/glyph_button.h"
+#include "lookup/lookup_dialogs.h"
+#include "reports/report_output.h"
+#include "reports/report_statements.h"
+#include "session/database_routines.h"
+#ifdef RS_REPORT_WORKBOOK
+#include "reports/report_workbook.h"
+#endif
+
+namespace rs::reports {
+
+DateRangeLook dateRangeLook(bool enabled) {
+  return enabled ? DateRangeLook{true, ui::colors::white, 1} : DateRangeLook{false, ui::colors::btnFace, 0};
+}
+
+double lineKey(const db::Cell& key) {
+  if (const auto* i = std::get_if<int64_t>(&key)) return double(*i);
+  if (const auto* d = std::get_if<double>(&key)) return *d;
+  return 0;
+}
+
+namespace {
+
+const ui::Font kCaptionFont{"MS Sans Serif", 8, true, false, ui::colors::navy};
+
+ui::Label* rowCaption(ui::Form& form, ui::Control* parent, std::string name, std::string caption, int top) {
+  auto* l = form.add<ui::Label>(parent, std::move(name), std::move(caption));
+  l->setBounds(8, top + 3, 100, 13);
+  return l;
+}
+
+ui::DateEdit* dateEdit(ui::Form& form, ui::Control* parent, std::string name, int left, int top) {
+  auto* d = form.add<ui::DateEdit>(parent, std::move(name));
+  d->setBounds(left, top, 97, 21);
+  return d;
+}
+
+ui::FlatButton* pickerButton(ui::Form& form, ui::Control* parent, std::string name, std::string hint, int left,
+                             int top) {
+  auto* b = form.add<framework::TGlyphButton>(parent, std::move(name), framework::Glyph::Search);
+  b->setBounds(left, top, 23, 22);
+  b->setHint(std::move(hint));
+  b->setShowHint(true);
+  return b;
+}
+
+ui::Label* memoCaption(ui::Form& form, ui::Control* parent, std::string name, std::string caption, int left, int top) {
+  auto* l = form.add<ui::Label>(parent, std::move(name), std::move(caption));
+  l->setBounds(left, top + 4, 80, 13);
+  l->setFont(kCaptionFont);
+  return l;
+}
+
+// The module's multi-select dialog, which lives from load to LibExit.
+lookup::TF_PesquisaGlobal7Report& pesquisa() {
+  if (!lookup::F_PesquisaGlobal7Report) throw rs::Error("The lookup dialog is not available");
+  return *lookup::F_PesquisaGlobal7Report;
+}
+
+}  // namespace
+
+TF_RRastreabilidadeSinteseDesossa::TF_RRastreabilidadeSinteseDesossa(db::Connection& connection, std::string name)
+    : TCF_Print_Form7(std::move(name)), FConnection(connection) {
+  setCaption("Rastreabilidade Sintese da Desossa");
+  setClientSize(507, 329);
+
+  pnlFiltros = add<ui::Panel>(nullptr, "pnlFiltros");
+  pnlFiltros->setBounds(0, 37, 507, 292);
+  pnlFiltros->setAlign(ui::Align::Client);
+
+  // Rows, top to bottom; the tab order is set at the end.
+  lblLinhaProducao = rowCaption(*this, pnlFiltros, "lblLinhaProducao", "Linha Produção", 10);
+  dblLinhaProducao = add<ui::LookupList>(pnlFiltros, "dblLinhaProducao");
+  dblLinhaProducao->setBounds(112, 10, 377, 21);
+  dblLinhaProducao->setListSource(&cds_LinhaProducao, "ID_LINHA_PRODUCAO", "DESCRICAO");
+
+  lblDataProducao = rowCaption(*this, pnlFiltros, "lblDataProducao", "Data Produção", 40);
+  dtDataInicio = dateEdit(*this, pnlFiltros, "dtDataInicio", 112, 40);
+  lblAteProducao = add<ui::Label>(pnlFiltros, "lblAteProducao", "a");
+  lblAteProducao->setBounds(214, 43, 8, 13);
+  dtDataFim = dateEdit(*this, pnlFiltros, "dtDataFim", 226, 40);
+  cbFiltrarDataProducao = add<ui::CheckBox>(pnlFiltros, "cbFiltrarDataProducao");
+  cbFiltrarDataProducao->setBounds(330, 42, 17, 17);
+  cbFiltrarDataProducao->setChecked(true);
+
+  lblDataAbate = rowCaption(*this, pnlFiltros, "lblDataAbate", "Data Abate", 70);
+  dtDataAbateInicio = dateEdit(*this, pnlFiltros, "dtDataAbateInicio", 112, 70);
+  lblAteAbate = add<ui::Label>(pnlFiltros, "lblAteAbate", "a");
+  lblAteAbate->setBounds(214, 73, 8, 13);
+  dtDataAbateFim = dateEdit(*this, pnlFiltros, "dtDataAbateFim", 226, 70);
+  cbFiltrarDataAbate = add<ui::CheckBox>(pnlFiltros, "cbFiltrarDataAbate");
+  cbFiltrarDataAbate->setBounds(330, 72, 17, 17);
+  cbFiltrarDataAbate->setChecked(false);
+
+  lblTipoPeca = rowCaption(*this, pnlFiltros, "lblTipoPeca", "Tipo Peça", 100);
+  cbTraseiro = add<ui::CheckBox>(pnlFiltros, "cbTraseiro", "Traseiro");
+  cbTraseiro->setBounds(112, 101, 80, 17);
+  cbPontaAgulha = add<ui::CheckBox>(pnlFiltros, "cbPontaAgulha", "Ponta de Agulha");
+  cbPontaAgulha->setBounds(196, 101, 110, 17);
+  cbDianteiro = add<ui::CheckBox>(pnlFiltros, "cbDianteiro", "Dianteiro");
+  cbDianteiro->setBounds(310, 101, 80, 17);
+  for (ui::CheckBox* c : {cbTraseiro, cbPontaAgulha, cbDianteiro}) c->setChecked(true);
+
+  lblCaptionOrdemProducao = rowCaption(*this, pnlFiltros, "lblCaptionOrdemProducao", "Ordem de Produção", 128);
+  edtOrdemProducao = add<ui::Memo>(pnlFiltros, "edtOrdemProducao");
+  edtOrdemProducao->setBounds(112, 128, 250, 72);
+  btnOrdemProducao = pickerButton(*this, pnlFiltros, "btnOrdemProducao", "Pesquisar ordens de produção (F3)", 366, 128);
+  lblOrdemProducao = memoCaption(*this, pnlFiltros, "lblOrdemProducao", "<Todas>", 394, 128);
+
+  lblCaptionDestino = rowCaption(*this, pnlFiltros, "lblCaptionDestino", "Destino", 208);
+  edtDestinos = add<ui::Memo>(pnlFiltros, "edtDestinos");
+  edtDestinos->setBounds(112, 208, 250, 72);
+  b_pesquisaDestino = pickerButton(*this, pnlFiltros, "b_pesquisaDestino", "Pesquisar destinos (F3)", 366, 208);
+  lblDestinos = memoCaption(*this, pnlFiltros, "lblDestinos", "<Todos>", 394, 208);
+
+  int order = 0;
+  for (ui::Control* c : std::vector<ui::Control*>{
+           dblLinhaProducao, dtDataInicio, dtDataFim, edtOrdemProducao, dtDataAbateInicio, dtDataAbateFim, edtDestinos,
+           cbTraseiro, cbPontaAgulha, cbDianteiro, cbFiltrarDataAbate, cbFiltrarDataProducao}) {
+    c->setTabStop(true);
+    c->setTabOrder(order++);
+  }
+
+  OnShow = [this](ui::Component& s) { FormShow(s); };
+  cbFiltrarDataProducao->OnClick = [this](ui::Component& s) { cbFiltrarDataProducaoClick(s); };
+  cbFiltrarDataAbate->OnClick = [this](ui::Component& s) { cbFiltrarDataAbateClick(s); };
+  edtOrdemProducao->OnExit = [this](ui::Component& s) { edtOrdemProducaoExit(s); };
+  edtDestinos->OnExit = [this](ui::Component& s) { edtDestinosExit(s); };
+  edtOrdemProducao->OnKeyDown = [this](ui::Component& s, ui::KeyCode& k, ui::Shift sh) {
+    edtOrdemProducaoKeyDown(s, k, sh);
+  };
+  edtDestinos->OnKeyDown = [this](ui::Component& s, ui::KeyCode& k, ui::Shift sh) { edtDestinosKeyDown(s, k, sh); };
+  btnOrdemProducao->OnClick = [this](ui::Component& s) { btnOrdemProducaoClick(s); };
+  b_pesquisaDestino->OnClick = [this](ui::Component& s) { b_pesquisaDestinoClick(s); };
+  // One handler for both commands; the guard of the base wraps it.
+  B_Visualiza->OnClick = [this](ui::Component& s) { B_VisualizaClick(s); };
+  B_Imprime->OnClick = [this](ui::Component& s) { B_VisualizaClick(s); };
+
+  FLogo.GetLogotipo = [this] { return session::GetLogotipo(FConnection); };
+}
+
+TF_RRastreabilidadeSinteseDesossa::~TF_RRastreabilidadeSinteseDesossa() = default;
+
+void TF_RRastreabilidadeSinteseDesossa::CarregaLinhasProducao() {
+  cds_LinhaProducao = db::RowSet();
+  db::Query q(FConnection);
+  q.setSql(toLines(Q_LinhaProducaoSql));
+  q.open();
+  cds_LinhaProducao = q.takeRows();
+  q.close();
+  dblLinhaProducao->refresh();
+}
+
+void TF_RRastreabilidadeSinteseDesossa::FormShow(ui::Component&) {
+  CarregaLinhasProducao();
+  session::LimpaClausulaIn(FConnection, kChaveOrdensProducao);
+  dblLinhaProducao->setKeyValue(db::Cell{int64_t{0}});
+
+  const auto today = [this] { return TDateTime(std::floor(session::GetDataHoraServidor(FConnection).days())); };
+  dtDataInicio->setDate(today());
+  dtDataFim->setDate(today());
+  dtDataAbateInicio->setDate(TDateTime(today().days() - 1));
+  dtDataAbateFim->setDate(TDateTime(today().days() - 1));
+
+  cbFiltrarDataAbateClick(*cbFiltrarDataAbate);
+  cbFiltrarDataProducaoClick(*cbFiltrarDataProducao);
+}
+
+void TF_RRastreabilidadeSinteseDesossa::cbFiltrarDataProducaoClick(ui::Component&) {
+  HabilitaDataProducao(cbFiltrarDataProducao->checked());
+}
+
+void TF_RRastreabilidadeSinteseDesossa::cbFiltrarDataAbateClick(ui::Component&) {
+  HabilitaDataAbate(cbFiltrarDataAbate->checked());
+}
+
+void TF_RRastreabilidadeSinteseDesossa::HabilitaDataProducao(bool habilitado) {
+  const DateRangeLook look = dateRangeLook(habilitado);
+  for (ui::DateEdit* d : {dtDataInicio, dtDataFim}) {
+    d->setEnabled(look.enabled);
+    d->setColor(look.color);
+  }
+  FState.filtrarDataProducao = look.flag;
+}
+
+void TF_RRastreabilidadeSinteseDesossa::HabilitaDataAbate(bool habilitado) {
+  const DateRangeLook look = dateRangeLook(habilitado);
+  for (ui::DateEdit* d : {dtDataAbateInicio, dtDataAbateFim}) {
+    d->setEnabled(look.enabled);
+    d->setColor(look.color);
+  }
+  FState.filtrarDataAbate = look.flag;
+}
+
+void TF_RRastreabilidadeSinteseDesossa::edtOrdemProducaoExit(ui::Component&) {
+  lblOrdemProducao->setCaption(memoCaptionAfterExit(edtOrdemProducao->text()));
+}
+
+void TF_RRastreabilidadeSinteseDesossa::edtDestinosExit(ui::Component&) {
+  lblDestinos->setCaption(memoCaptionAfterExit(edtDestinos->text()));
+}
+
+void TF_RRastreabilidadeSinteseDesossa::edtOrdemProducaoKeyDown(ui::Component&, ui::KeyCode& key, ui::Shift) {
+  if (opensPicker(key)) btnOrdemProducao->click();
+}
+
+void TF_RRastreabilidadeSinteseDesossa::edtDestinosKeyDown(ui::Component&, ui::KeyCode& key, ui::Shift) {
+  if (opensPicker(key)) b_pesquisaDestino->click();
+}
+
+void TF_RRastreabilidadeSinteseDesossa::InsereOrdemProducao() {
+  FState.ordensProducao = edtOrdemProducao->text();
+  reports::InsereOrdemProducao(FConnection, FState);
+}
+
+void TF_RRastreabilidadeSinteseDesossa::btnOrdemProducaoClick(ui::Component&) {
+  InsereOrdemProducao();
+  edtOrdemProducao->setFocus();
+  lookup::TF_PesquisaGlobal7Report& dialog = pesquisa();
+  dialog.parametrosPesquisa.Sql =
+      ordemProducaoPickerSql(dtDataInicio->text(), dtDataFim->text(), lineKey(dblLinhaProducao->keyValue()));
+  dialog.parametrosPesquisa.utilizaMultiplasSelecao = true;
+  const auto ordens = dialog.Open();
+  if (!ordens) return;
+  for (const std::string& ordem : *ordens) edtOrdemProducao->addLine(ordem);
+  edtOrdemProducao->setFocus();
+  edtOrdemProducaoExit(*edtOrdemProducao);
+}
+
+void TF_RRastreabilidadeSinteseDesossa::b_pesquisaDestinoClick(ui::Component&) {
+  lookup::TF_PesquisaGlobal7Report& dialog = pesquisa();
+  dialog.parametrosPesquisa.Sql = destinoPickerSql();
+  dialog.parametrosPesquisa.utilizaMultiplasSelecao = true;
+  const auto destinos = dialog.Open();
+  if (!destinos) return;
+  for (const std::string& destino : *destinos) {
+    edtDestinos->addLine(destino);
+    session::InsereClausulaIn(FConnection, kChaveDestinos, db::Value::unicodeString(destino));
+  }
+  edtDestinos->setFocus();
+  edtDestinosExit(*edtDestinos);
+}
+
+void TF_RRastreabilidadeSinteseDesossa::LeControles() {
+  FState.ordensProducao = edtOrdemProducao->text();
+  FState.lblOrdemProducao = lblOrdemProducao->caption();
+  FState.destinos = edtDestinos->text();
+  FState.lblDestinos = lblDestinos->caption();
+  FState.cbTraseiro = cbTraseiro->checked();
+  FState.cbPontaAgulha = cbPontaAgulha->checked();
+  FState.cbDianteiro = cbDianteiro->checked();
+  FState.dtDataInicio = dtDataInicio->date();
+  FState.dtDataFim = dtDataFim->date();
+  FState.dtDataAbateInicio = dtDataAbateInicio->date();
+  FState.dtDataAbateFim = dtDataAbateFim->date();
+  FState.idLinhaProducao = lineKey(dblLinhaProducao->keyValue());
+  FState.linhaProducao = dblLinhaProducao->text();
+}
+
+void TF_RRastreabilidadeSinteseDesossa::B_VisualizaClick(ui::Component& sender) {
+  TCF_Print_Form7::B_VisualizaClick(sender);
+  LeControles();
+  // The document reads the rows it was built over: drop it before they go.
+  FRelatorio.reset();
+  FDados = ReportData{};
+  FDados = runReport(FConnection, FState);
+  FRelatorio = buildRelatorioDocument(FState, FDados.cds_Relatorio, FDados.cds_RelEntradas, FLogo);
+  const TDateTime emissao = session::GetDataHoraServidor(FConnection);
+  WorkbookWriter workbook;
+#ifdef RS_REPORT_WORKBOOK
+  workbook = [this, emissao](reporting::OutputFile& file) {
+    ReportWorkbookOptions options;
+    options.emissao = emissao;
+    writeReportWorkbook(FDados, FState, file, options);
+  };
+#endif
+  ImprimeOuVisualiza(&sender == B_Imprime ? kImprime : kVisualiza, *FRelatorio, relatorioPdfOptions(emissao), workbook);
+}
+
+}  // namespace rs::reports

@@ -1,0 +1,130 @@
+#pragma once
+// TF_RRastreabilidadeSinteseDesossa: the parameter window of the deboning
+// traceability summary. The user chooses a production line, a production
+// and a slaughter date range (each switched on by its check box), the piece
+// types, production orders and destinations (typed one per line, or picked
+// through the module's multi-select lookup dialog), then previews or prints
+// the report from the toolbar.
+//
+// The window keeps its choices in a ReportState and runs the report through
+// runReport, the path the command-line tool takes too; the output step
+// (ImprimeOuVisualiza) then shows the preview or the print dialog.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "db/connection.h"
+#include "db/row_set.h"
+#include "framework/print_form7.h"
+#include "reporting/document.h"
+#include "reports/report_document.h"
+#include "reports/report_run.h"
+#include "reports/report_state.h"
+#include "ui/check_box.h"
+#include "ui/combo_box.h"
+#include "ui/date_edit.h"
+#include "ui/edit.h"
+#include "ui/keys.h"
+#include "ui/label.h"
+#include "ui/panel.h"
+#include "ui/toolbar.h"
+
+namespace rs::reports {
+
+// ---- the window's rules, without the window
+
+// How a date range looks: enabled on a white background, or disabled on the
+// button face; the flag it sets is 1 or 0.
+struct DateRangeLook {
+  bool enabled;
+  ui::Color color;
+  int16_t flag;
+};
+DateRangeLook dateRangeLook(bool enabled);
+
+// Whether a key going down in a memo opens its picker (F3, whatever the
+// modifiers).
+inline bool opensPicker(ui::KeyCode key) { return key == ui::vk::F3; }
+
+// A production line's key as the list holds it (0 when none is chosen).
+double lineKey(const db::Cell& key);
+
+// ---- the window
+
+class TF_RRastreabilidadeSinteseDesossa : public framework::TCF_Print_Form7 {
+ public:
+  // `connection`: the session's DBXConnection, which must outlive the
+  // window. The pickers use the module's multi-select dialog
+  // (lookup::F_PesquisaGlobal7Report).
+  explicit TF_RRastreabilidadeSinteseDesossa(db::Connection& connection,
+                                             std::string name = "F_RRastreabilidadeSinteseDesossa");
+  ~TF_RRastreabilidadeSinteseDesossa() override;
+
+  ui::Panel* pnlFiltros;
+  ui::Label* lblLinhaProducao;
+  ui::LookupList* dblLinhaProducao;
+  ui::Label* lblDataProducao;
+  ui::DateEdit* dtDataInicio;
+  ui::Label* lblAteProducao;
+  ui::DateEdit* dtDataFim;
+  ui::CheckBox* cbFiltrarDataProducao;
+  ui::Label* lblDataAbate;
+  ui::DateEdit* dtDataAbateInicio;
+  ui::Label* lblAteAbate;
+  ui::DateEdit* dtDataAbateFim;
+  ui::CheckBox* cbFiltrarDataAbate;
+  ui::Label* lblTipoPeca;
+  ui::CheckBox* cbTraseiro;
+  ui::CheckBox* cbPontaAgulha;
+  ui::CheckBox* cbDianteiro;
+  ui::Label* lblCaptionOrdemProducao;
+  ui::Memo* edtOrdemProducao;
+  ui::FlatButton* btnOrdemProducao;
+  ui::Label* lblOrdemProducao;
+  ui::Label* lblCaptionDestino;
+  ui::Memo* edtDestinos;
+  ui::FlatButton* b_pesquisaDestino;
+  ui::Label* lblDestinos;
+
+  // The production lines (Q_LinhaProducao), read by dblLinhaProducao.
+  db::RowSet cds_LinhaProducao;
+
+  // The window's choices as the run and the report's header read them; the
+  // two date flags follow the check boxes, the run sets the other three.
+  const ReportState& state() const { return FState; }
+  // The rows of the last run (empty before the first).
+  const ReportData& dados() const { return FDados; }
+  // The report document of the last run (null before the first).
+  reporting::Report* relatorio() { return FRelatorio.get(); }
+
+  // Handlers.
+  void FormShow(ui::Component& sender);
+  void cbFiltrarDataProducaoClick(ui::Component& sender);
+  void cbFiltrarDataAbateClick(ui::Component& sender);
+  void HabilitaDataProducao(bool habilitado);
+  void HabilitaDataAbate(bool habilitado);
+  void edtOrdemProducaoExit(ui::Component& sender);
+  void edtDestinosExit(ui::Component& sender);
+  void edtOrdemProducaoKeyDown(ui::Component& sender, ui::KeyCode& key, ui::Shift shift);
+  void edtDestinosKeyDown(ui::Component& sender, ui::KeyCode& key, ui::Shift shift);
+  void btnOrdemProducaoClick(ui::Component& sender);
+  void b_pesquisaDestinoClick(ui::Component& sender);
+  // Refills filter list key 1 from the order memo.
+  void InsereOrdemProducao();
+  // The report run of both commands; the sender tells them apart.
+  void B_VisualizaClick(ui::Component& sender);
+
+ private:
+  // Copies what the controls show into FState.
+  void LeControles();
+  void CarregaLinhasProducao();
+
+  db::Connection& FConnection;
+  ReportState FState;
+  ReportData FDados;
+  LogoCache FLogo;
+  std::unique_ptr<reporting::Report> FRelatorio;
+};
+
+}  // namespace rs::reports

@@ -1,0 +1,653 @@
+// The report window on the headless backend and the small plant: what it
+// shows on opening, the date ranges and their boxes, the memo captions, F3,
+// both pickers through the module's multi-select dialog (what they offer
+// and what they do with the answer), the typed orders and their conversion
+// errors, and runs from "&Visualiza" that end in the preview.
+#include "reports/rastreabilidade_window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "db/query.h"
+#include "framework/preview7.h"
+#include "framework/report_printer.h"
+#include "lookup/lookup_dialogs.h"
+#include "reporting/csv_writer.h"
+#include "reporting/layout.h"
+#include "reporting/page_dump.h"
+#include "session/database_routines.h"
+#include "session/session_fixture.h"
+#include "small_plant.h"
+#include "support/temp_dir.h"
+#include "ui/application.h"
+#include "ui/headless/screen.h"
+#include "ui/headless/user.h"
+
+namespace rs::reports {
+namespace {
+
+using namespace ui::headless;
+using test::plantDay;
+using test::plantDayText;
+using Texts = std::vector<std::string>;
+using Window = TF_RRastreabilidadeSinteseDesossa;
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetScreen();
+    test::addReferenceData(db_);
+    test::addProductionLots(db_);
+    test::addDeboningWeighings(db_);
+    // The server's clock at 09:36 of day 0; the local clock plays no part.
+    db_.admin().setServerClock(TDateTime(plantDay(0).days() + 0.4), 0);
+    library_ = test::makeLibrary(db_);
+    lookup::createDialogs(connection());
+    window_ = ui::createForm<Window>(connection());
+  }
+  void TearDown() override {
+    window_.reset();
+    lookup::releaseDialogs();
+    resetScreen();
+  }
+
+  db::Connection& connection() { return library_->DBXConnection; }
+
+  // Shows the window, lets `user` work in it, then closes it with "&Sair".
+  void withWindow(const std::function<void(Window&)>& user) {
+    whenModalShows([&](ui::Form& f) {
+      user(static_cast<Window&>(f));
+      click(*window_->B_Sair);
+    });
+    window_->showModal();
+    EXPECT_EQ(pendingModalActions(), 0u);
+  }
+
+  // The next picker showing: records the statement and the keys offered,
+  // then marks `choose` (keys) and confirms, or cancels when it is empty.
+  struct Offer {
+    std::string sql;
+    Texts keys;
+  };
+  void whenPickerShows(Offer& seen, Texts choose = {}) {
+    whenModalShows([&seen, choose](ui::Form& f) {
+      auto& d = static_cast<lookup::TF_PesquisaGlobal7Report&>(f);
+      seen.sql = d.parametrosPesquisa.Sql;
+      EXPECT_TRUE(d.parametrosPesquisa.utilizaMultiplasSelecao);
+      ui::Grid& g = *d.cxGrid1;
+      for (int r = 0; r < g.rowCount(); ++r) seen.keys.push_back(g.cellText(r, 1));
+      if (choose.empty()) {
+        pressKey(f, ui::vk::Escape);
+        return;
+      }
+      for (const std::string& key : choose)
+        for (int r = 0; r < g.rowCount(); ++r)
+          if (g.cellText(r, 1) == key) clickCell(g, r, 0);
+      click(*d.bar.B_OK);
+    });
+  }
+
+  std::vector<std::string> filterList(int chave) {
+    db::Query q(connection());
+    q.setSql({"select numero, caracter from vorna.clausula_in where chave = " + std::to_string(chave) +
+              " order by numero, caracter"});
+    q.open();
+    std::vector<std::string> out;
+    for (q.first(); !q.eof(); q.next())
+      out.push_back(chave == kChaveDestinos ? q.fieldByName("caracter").asString()
+                                            : std::to_string(q.fieldByName("numero").asInteger()));
+    q.close();
+    return out;
+  }
+
+  test::TestDatabase db_;
+  std::unique_ptr<session::TGlobal_Library> library_;
+  std::unique_ptr<Window> window_;
+};
+
+// ---- opening
+
+TEST_F(WindowTest, OpensWithTheDefaultsFromTheServerClock) {
+  EXPECT_EQ(window_->caption(), "Rastreabilidade Sintese da Desossa");
+  EXPECT_EQ(window_->clientWidth(), 507);
+  EXPECT_EQ(window_->clientHeight(), 329);
+  // Orders left in key 1 by an earlier run of the session go on showing.
+  session::InsereClausulaIn(connection(), kChaveOrdensProducao, db::Value::dbl(500));
+  // A choice made before the showing does not survive it.
+  window_->cbFiltrarDataAbate->setChecked(true);
+  window_->cbFiltrarDataAbate->setChecked(false);
+
+  withWindow([&](Window& w) {
+    EXPECT_EQ(w.dblLinhaProducao->text(), "<Todas>");
+    EXPECT_EQ(lineKey(w.dblLinhaProducao->keyValue()), 0);
+    ASSERT_FALSE(w.dblLinhaProducao->items().empty());
+    EXPECT_EQ(w.dblLinhaProducao->items().front(), "<Todas>");
+    EXPECT_EQ(w.dblLinhaProducao->items().size(), 5u);  // "<Todas>" and the active lines 10, 20, 30, 40
+
+    EXPECT_EQ(w.dtDataInicio->date(), plantDay(0));
+    EXPECT_EQ(w.dtDataFim->date(), plantDay(0));
+    EXPECT_EQ(w.dtDataAbateInicio->date(), plantDay(-1));
+    EXPECT_EQ(w.dtDataAbateFim->date(), plantDay(-1));
+    EXPECT_EQ(w.dtDataInicio->text(), plantDayText(0));
+
+    EXPECT_TRUE(w.cbFiltrarDataProducao->checked());
+    EXPECT_FALSE(w.cbFiltrarDataAbate->checked());
+    for (ui::DateEdit* d : {w.dtDataInicio, w.dtDataFim}) {
+      EXPECT_TRUE(d->enabled());
+      EXPECT_EQ(d->color(), ui::colors::white);
+    }
+    for (ui::DateEdit* d : {w.dtDataAbateInicio, w.dtDataAbateFim}) {
+      EXPECT_FALSE(d->enabled());
+      EXPECT_EQ(d->color(), ui::colors::btnFace);
+    }
+    EXPECT_EQ(w.state().filtrarDataProducao, 1);
+    EXPECT_EQ(w.state().filtrarDataAbate, 0);
+
+    for (ui::CheckBox* c : {w.cbTraseiro, w.cbPontaAgulha, w.cbDianteiro}) EXPECT_TRUE(c->checked());
+    EXPECT_EQ(w.cbTraseiro->caption(), "Traseiro");
+    EXPECT_EQ(w.cbPontaAgulha->caption(), "Ponta de Agulha");
+    EXPECT_EQ(w.cbDianteiro->caption(), "Dianteiro");
+    EXPECT_EQ(w.edtOrdemProducao->text(), "");
+    EXPECT_EQ(w.edtDestinos->text(), "");
+    EXPECT_EQ(w.lblOrdemProducao->caption(), "<Todas>");
+    EXPECT_EQ(w.lblDestinos->caption(), "<Todos>");
+    EXPECT_EQ(w.lblOrdemProducao->font().color, ui::colors::navy);
+    EXPECT_TRUE(w.lblOrdemProducao->font().bold);
+
+    EXPECT_TRUE(filterList(kChaveOrdensProducao).empty());
+
+    EXPECT_EQ(w.activeControl(), w.dblLinhaProducao);
+    // Enter moves on, in the memos too (the disabled slaughter edits are skipped).
+    click(*w.edtOrdemProducao);
+    pressKey(w, ui::vk::Return);
+    EXPECT_EQ(w.activeControl(), w.edtDestinos);
+    EXPECT_EQ(w.edtOrdemProducao->text(), "");
+    click(*w.cbFiltrarDataAbate);  // the slaughter edits take the focus only when enabled
+    Texts order;
+    for (ui::Control* c : w.tabOrderList()) order.push_back(c->name());
+    EXPECT_EQ(order, (Texts{"dblLinhaProducao", "dtDataInicio", "dtDataFim", "edtOrdemProducao", "dtDataAbateInicio",
+                            "dtDataAbateFim", "edtDestinos", "cbTraseiro", "cbPontaAgulha", "cbDianteiro",
+                            "cbFiltrarDataAbate", "cbFiltrarDataProducao"}));
+  });
+}
+
+TEST_F(WindowTest, EveryFilterControlFitsTheWindowWithoutOverlapping) {
+  withWindow([&](Window& w) {
+    const ui::Rect area = w.pnlFiltros->bounds();
+    EXPECT_EQ(area.top, w.Panel_ToolBar->bounds().bottom);
+    EXPECT_EQ(area.right, 507);
+    EXPECT_EQ(area.bottom, 329);
+    const std::vector<ui::Control*>& controls = w.pnlFiltros->children();
+    EXPECT_EQ(controls.size(), 24u);  // 14 controls and 10 captions
+    for (size_t i = 0; i < controls.size(); ++i) {
+      const ui::Rect r = controls[i]->bounds();
+      EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= area.width() && r.bottom <= area.height())
+          << controls[i]->name();
+      for (size_t j = i + 1; j < controls.size(); ++j) {
+        const ui::Rect o = controls[j]->bounds();
+        EXPECT_FALSE(r.left < o.right && o.left < r.right && r.top < o.bottom && o.top < r.bottom)
+            << controls[i]->name() << " overlaps " << controls[j]->name();
+      }
+    }
+  });
+}
+
+// ---- the date ranges follow their boxes
+
+struct RangeCase {
+  const char* what;
+  bool production;  // which box the user clicks
+  int clicks;
+  bool enabled;
+};
+void PrintTo(const RangeCase& c, std::ostream* o) { *o << c.what; }
+
+class DateRangeTest : public WindowTest, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(DateRangeTest, TheBoxEnablesAndColoursTheRangeAndSetsItsFlag) {
+  const RangeCase& c = GetParam();
+  withWindow([&](Window& w) {
+    ui::CheckBox* box = c.production ? w.cbFiltrarDataProducao : w.cbFiltrarDataAbate;
+    ui::DateEdit* first = c.production ? w.dtDataInicio : w.dtDataAbateInicio;
+    ui::DateEdit* last = c.production ? w.dtDataFim : w.dtDataAbateFim;
+    const auto dates = std::make_pair(first->date(), last->date());
+    for (int i = 0; i < c.clicks; ++i) click(*box);
+    for (ui::DateEdit* d : {first, last}) {
+      EXPECT_EQ(d->enabled(), c.enabled);
+      EXPECT_EQ(d->color(), c.enabled ? ui::colors::white : ui::colors::btnFace);
+    }
+    EXPECT_EQ(c.production ? w.state().filtrarDataProducao : w.state().filtrarDataAbate, c.enabled ? 1 : 0);
+    // The other range keeps its state; the dates stay.
+    EXPECT_EQ(c.production ? w.state().filtrarDataAbate : w.state().filtrarDataProducao, c.production ? 0 : 1);
+    EXPECT_EQ(std::make_pair(first->date(), last->date()), dates);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DateRangeTest,
+                         ::testing::Values(RangeCase{"production unchecked", true, 1, false},
+                                           RangeCase{"production checked again", true, 2, true},
+                                           RangeCase{"slaughter checked", false, 1, true},
+                                           RangeCase{"slaughter unchecked again", false, 2, false}));
+
+// ---- the memo caption rule
+
+struct CaptionCase {
+  const char* typed;  // typed into the memo, then the focus leaves
+  const char* caption;
+};
+
+TEST_F(WindowTest, LeavingAMemoShowsAllWhenBlankAndNothingOtherwise) {
+  const CaptionCase cases[] = {{"", "< Todos >"}, {" ", "< Todos >"}, {"\t", "< Todos >"}, {"123", ""}, {"UE", ""}};
+  withWindow([&](Window& w) {
+    for (const auto& [memo, label] :
+         {std::pair{w.edtOrdemProducao, w.lblOrdemProducao}, std::pair{w.edtDestinos, w.lblDestinos}}) {
+      for (const CaptionCase& c : cases) {
+        SCOPED_TRACE(memo->name() + " '" + c.typed + "'");
+        click(*memo);
+        memo->setText("");
+        typeText(w, c.typed);
+        click(*w.dtDataFim);
+        EXPECT_EQ(label->caption(), c.caption);
+      }
+    }
+    // Blank lines count as blank.
+    w.edtOrdemProducao->setText(" \r\n\r\n ");
+    click(*w.edtOrdemProducao);
+    click(*w.dtDataFim);
+    EXPECT_EQ(w.lblOrdemProducao->caption(), "< Todos >");
+  });
+}
+
+// ---- F3 in the memos
+
+struct F3Case {
+  const char* memo;
+  ui::Shift shift;
+  const char* picks;  // a table the statement reads
+};
+void PrintTo(const F3Case& c, std::ostream* o) { *o << c.memo << " shift " << int(c.shift); }
+
+class F3Test : public WindowTest, public ::testing::WithParamInterface<F3Case> {};
+
+TEST_P(F3Test, OpensTheMemosPicker) {
+  const F3Case& c = GetParam();
+  Offer seen;
+  withWindow([&](Window& w) {
+    click(*static_cast<ui::Control*>(w.findControl(c.memo)));
+    whenPickerShows(seen);
+    pressKey(w, ui::vk::F3, c.shift);
+    EXPECT_EQ(pendingModalActions(), 0u) << "no picker opened";
+  });
+  EXPECT_NE(seen.sql.find(c.picks), std::string::npos) << seen.sql;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, F3Test,
+                         ::testing::Values(F3Case{"edtOrdemProducao", ui::Shift::None, "vorna_pcp.tabela_pcp"},
+                                           F3Case{"edtOrdemProducao", ui::Shift::Ctrl, "vorna_pcp.tabela_pcp"},
+                                           F3Case{"edtDestinos", ui::Shift::None, "vorna_pec.destino_abate"},
+                                           F3Case{"edtDestinos", ui::Shift::Shift, "vorna_pec.destino_abate"}));
+
+// ---- the order picker: what it offers
+
+struct OrderOfferCase {
+  const char* what;
+  std::function<void(Window&)> choose;
+  std::set<std::string> offered;
+};
+void PrintTo(const OrderOfferCase& c, std::ostream* o) { *o << c.what; }
+
+class OrderOfferTest : public WindowTest, public ::testing::WithParamInterface<OrderOfferCase> {};
+
+// Orders 500, 501, 520, 540, 550 (line 10) and 600 (line 20) are planned on
+// day 0, 800 (line 40) on day -1.
+TEST_P(OrderOfferTest, OffersTheOrdersOfTheProductionRangeAndLineNotInTheMemo) {
+  const OrderOfferCase& c = GetParam();
+  Offer seen;
+  withWindow([&](Window& w) {
+    c.choose(w);
+    whenPickerShows(seen);
+    click(*w.btnOrdemProducao);
+    EXPECT_EQ(pendingModalActions(), 0u);
+    EXPECT_EQ(w.activeControl(), w.edtOrdemProducao);
+  });
+  EXPECT_EQ(std::set<std::string>(seen.keys.begin(), seen.keys.end()), c.offered) << seen.sql;
+  EXPECT_TRUE(screen().messages.empty());
+}
+
+const std::set<std::string> kDay0 = {"500", "501", "520", "540", "550", "600"};
+
+void startOnDayBefore(Window& w) { w.dtDataInicio->setDate(plantDay(-1)); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OrderOfferTest,
+    ::testing::Values(OrderOfferCase{"defaults", [](Window&) {}, kDay0},
+                      OrderOfferCase{"production range unchecked still limits",
+                                     [](Window& w) { click(*w.cbFiltrarDataProducao); }, kDay0},
+                      OrderOfferCase{"range from the day before",
+                                     startOnDayBefore,
+                                     {"500", "501", "520", "540", "550", "600", "800"}},
+                      OrderOfferCase{"start date empty", [](Window& w) { w.dtDataInicio->setDate(std::nullopt); }, {}},
+                      OrderOfferCase{"end date empty", [](Window& w) { w.dtDataFim->setDate(std::nullopt); }, {}},
+                      OrderOfferCase{"line 10",
+                                     [](Window& w) {
+                                       startOnDayBefore(w);
+                                       w.dblLinhaProducao->setKeyValue(db::Cell{int64_t{10}});
+                                     },
+                                     {"500", "501", "520", "540", "550"}},
+                      OrderOfferCase{"line 40",
+                                     [](Window& w) {
+                                       startOnDayBefore(w);
+                                       w.dblLinhaProducao->setKeyValue(db::Cell{int64_t{40}});
+                                     },
+                                     {"800"}},
+                      OrderOfferCase{"orders in the memo left out",
+                                     [](Window& w) {
+                                       startOnDayBefore(w);
+                                       w.edtOrdemProducao->setText("500\r\n800\r\n520");
+                                     },
+                                     {"501", "540", "550", "600"}}));
+
+TEST_F(WindowTest, OrderPickerSendsTheDisplayedDatesAndTheLine) {
+  Offer all, line;
+  withWindow([&](Window& w) {
+    w.dtDataInicio->setDate(plantDay(-1));
+    whenPickerShows(all);
+    click(*w.btnOrdemProducao);
+    w.dblLinhaProducao->setKeyValue(db::Cell{int64_t{10}});
+    whenPickerShows(line);
+    click(*w.btnOrdemProducao);
+  });
+  const std::string head =
+      "select /*PRG #7867*/ 0 SEL , t.Id_Tabela_Pcp \"Ordem de Produção\", t.descricao \"Descrição\" FROM "
+      "vorna_pcp.tabela_pcp t, vorna_pcp.familia f  WHERE t.id_familia = f.id_familia and t.origem = 'P' and "
+      "t.Data_Programacao between '" +
+      plantDayText(-1) + "' and '" + plantDayText(0) + "'";
+  const std::string tail = "   and t.Id_Tabela_Pcp not in (select numero from vorna.clausula_in where chave = 1)";
+  EXPECT_EQ(all.sql, head + tail);
+  EXPECT_EQ(line.sql, head + "   and t.id_linha_producao = '10' " + tail);
+}
+
+TEST_F(WindowTest, PickedOrdersAreAppendedAfterTheTypedOnes) {
+  Offer seen;
+  withWindow([&](Window& w) {
+    w.edtOrdemProducao->setText("500\r\n501\r\n520\r\n540");
+    whenPickerShows(seen, {"600"});
+    click(*w.btnOrdemProducao);
+    EXPECT_EQ(w.edtOrdemProducao->lines(), (Texts{"500", "501", "520", "540", "600"}));
+    EXPECT_EQ(w.lblOrdemProducao->caption(), "");
+    EXPECT_EQ(w.activeControl(), w.edtOrdemProducao);
+    // Key 1 holds what was typed before the picker opened.
+    EXPECT_EQ(filterList(kChaveOrdensProducao), (Texts{"500", "501", "520", "540"}));
+
+    // Cancelled: nothing changes.
+    Offer again;
+    whenPickerShows(again);
+    click(*w.btnOrdemProducao);
+    EXPECT_EQ(std::set<std::string>(again.keys.begin(), again.keys.end()), std::set<std::string>{"550"});
+    EXPECT_EQ(w.edtOrdemProducao->lines(), (Texts{"500", "501", "520", "540", "600"}));
+  });
+  EXPECT_EQ(std::set<std::string>(seen.keys.begin(), seen.keys.end()), (std::set<std::string>{"550", "600"}));
+}
+
+// ---- typed orders into key 1
+
+struct TypedOrdersCase {
+  const char* memo;
+  Texts key1;         // after the picker's first step
+  const char* error;  // or the conversion message; the picker does not open
+};
+
+TEST_F(WindowTest, TypedOrdersGoIntoKey1OrStopWithTheConversionMessage) {
+  const TypedOrdersCase cases[] = {
+      {"123\r\n456", {"123", "456"}, nullptr},
+      {" 123", {"123"}, nullptr},
+      {"-5", {"-5"}, nullptr},
+      {"123\r\n\r\n  \r\n456\r\n", {"123", "456"}, nullptr},
+      {"0", {"0"}, nullptr},
+      {"", {}, nullptr},
+      {"123 ", {}, "'123 ' is not a valid integer value"},
+      {"12a", {}, "'12a' is not a valid integer value"},
+      {"1\r\n99999999999", {}, "'99999999999' is not a valid integer value"},
+  };
+  withWindow([&](Window& w) {
+    for (const TypedOrdersCase& c : cases) {
+      SCOPED_TRACE(c.memo);
+      screen().messages.clear();
+      session::LimpaClausulaIn(connection(), kChaveOrdensProducao);
+      session::InsereClausulaIn(connection(), kChaveOrdensProducao, db::Value::dbl(999));
+      w.edtOrdemProducao->setText(c.memo);
+      Offer seen;
+      if (!c.error) whenPickerShows(seen);
+      click(*w.btnOrdemProducao);
+      EXPECT_EQ(pendingModalActions(), 0u);
+      if (c.error) {
+        ASSERT_EQ(screen().messages.size(), 1u);
+        EXPECT_EQ(screen().messages[0].text, c.error);
+        EXPECT_TRUE(seen.sql.empty());
+      } else {
+        EXPECT_TRUE(screen().messages.empty());
+        EXPECT_EQ(filterList(kChaveOrdensProducao), c.key1);
+      }
+      EXPECT_TRUE(w.showing());
+    }
+  });
+}
+
+// ---- the destination picker
+
+TEST_F(WindowTest, APickedDestinationGoesToTheMemoAndKey3AndIsNotOfferedAgain) {
+  Offer first, second, cancelled;
+  withWindow([&](Window& w) {
+    whenPickerShows(first, {"CHN"});
+    click(*w.b_pesquisaDestino);
+    EXPECT_EQ(w.edtDestinos->lines(), (Texts{"CHN"}));
+    EXPECT_EQ(filterList(kChaveDestinos), (Texts{"CHN"}));
+    EXPECT_EQ(w.lblDestinos->caption(), "");
+    EXPECT_EQ(w.activeControl(), w.edtDestinos);
+
+    whenPickerShows(second, {"UE"});
+    pressKey(w, ui::vk::F3);
+    EXPECT_EQ(w.edtDestinos->lines(), (Texts{"CHN", "UE"}));
+    EXPECT_EQ(filterList(kChaveDestinos), (Texts{"CHN", "UE"}));
+
+    whenPickerShows(cancelled);
+    pressKey(w, ui::vk::F3);
+    EXPECT_EQ(w.edtDestinos->lines(), (Texts{"CHN", "UE"}));
+    EXPECT_EQ(filterList(kChaveDestinos), (Texts{"CHN", "UE"}));
+  });
+  auto offered = [](const Offer& o) { return std::set<std::string>(o.keys.begin(), o.keys.end()); };
+  EXPECT_TRUE(offered(first).count("CHN"));
+  EXPECT_TRUE(offered(first).count("UE"));
+  EXPECT_FALSE(offered(second).count("CHN"));
+  EXPECT_TRUE(offered(second).count("UE"));
+  EXPECT_FALSE(offered(cancelled).count("CHN"));
+  EXPECT_FALSE(offered(cancelled).count("UE"));
+  EXPECT_EQ(
+      first.sql,
+      "select 0 SEL       ,d.sigla \"Destino\"       ,d.descricao \"Descrição\"       ,ativo   from "
+      "vorna_pec.destino_abate d  where d.tipo_destino = 'D'    and not exists (select 1 from vorna.clausula_in c "
+      "where c.chave = 3 and c.caracter = d.sigla)  order by sigla ");
+}
+
+TEST_F(WindowTest, APickerWithoutTheModulesDialogSaysSoAndChangesNothing) {
+  lookup::releaseDialogs();  // as after LibExit
+  withWindow([&](Window& w) {
+    for (ui::FlatButton* b : {w.btnOrdemProducao, w.b_pesquisaDestino}) {
+      screen().messages.clear();
+      click(*b);
+      ASSERT_EQ(screen().messages.size(), 1u);
+      EXPECT_EQ(screen().messages[0].text, "The lookup dialog is not available");
+    }
+    EXPECT_EQ(w.edtOrdemProducao->text(), "");
+    EXPECT_EQ(w.edtDestinos->text(), "");
+  });
+}
+
+// ---- runs from "&Visualiza"
+
+// What one run showed: the preview's pages as text, both row sets as CSV,
+// the flags and the filter lists the run left.
+struct RunResult {
+  int pagesShown = 0;
+  std::vector<Texts> pages;
+  std::string rows;
+  std::vector<int> flags;
+  std::vector<Texts> lists;
+  friend bool operator==(const RunResult&, const RunResult&) = default;
+};
+
+class RunTest : public WindowTest {
+ protected:
+  RunResult visualiza(Window& w) {
+    RunResult r;
+    whenModalShows([&](ui::Form& f) {
+      auto& preview = dynamic_cast<framework::TCF_Preview7&>(f);
+      r.pagesShown = preview.ppViewer1->model().pageCount();
+      reporting::LayoutOptions options;
+      options.clock = [] { return plantDay(10); };
+      for (const reporting::Page& p : reporting::layoutReport(*w.relatorio(), options).pages)
+        r.pages.push_back(reporting::pageLines(p));
+      pressKey(f, ui::vk::Escape);
+    });
+    click(*w.B_Visualiza);
+    EXPECT_EQ(pendingModalActions(), 0u) << "the preview did not show";
+    std::ostringstream rows;
+    reporting::writeCsv(w.dados().cds_Relatorio, rows);
+    reporting::writeCsv(w.dados().cds_RelEntradas, rows);
+    r.rows = rows.str();
+    const ReportState& s = w.state();
+    r.flags = {s.filtrarOrdemProducao, s.filtrarDataProducao, s.filtrarDataAbate, s.filtrarTipoPeca, s.filtrarDestino};
+    r.lists = {filterList(1), filterList(2), filterList(3)};
+    return r;
+  }
+};
+
+TEST_F(RunTest, VisualizaTwiceWithTheSameChoicesGivesTheSameReport) {
+  withWindow([&](Window& w) {
+    const RunResult first = visualiza(w);
+    EXPECT_GT(first.pagesShown, 0);
+    EXPECT_FALSE(w.dados().cds_Relatorio.rowCount() == 0);
+    EXPECT_EQ(first.flags, (std::vector<int>{1, 1, 0, 1, 0}));
+    EXPECT_EQ(first.lists[1], (Texts{"1", "2", "3"}));
+    EXPECT_EQ(visualiza(w), first);
+  });
+}
+
+// Each run sets every flag afresh: a run with other choices in between
+// leaves nothing behind.
+struct ChoiceCase {
+  const char* what;
+  std::function<void(Window&)> choose;
+};
+
+TEST_F(RunTest, ARunWithOtherChoicesInBetweenLeavesNothingBehind) {
+  const ChoiceCase between[] = {
+      {"typed orders", [](Window& w) { w.edtOrdemProducao->setText("500"); }},
+      {"a destination", [](Window& w) { w.edtDestinos->setText("UE"); }},
+      {"no piece type",
+       [](Window& w) {
+         for (ui::CheckBox* c : {w.cbTraseiro, w.cbPontaAgulha, w.cbDianteiro}) c->setChecked(false);
+       }},
+      {"slaughter range on", [](Window& w) { click(*w.cbFiltrarDataAbate); }},
+      {"line 10", [](Window& w) { w.dblLinhaProducao->setKeyValue(db::Cell{int64_t{10}}); }},
+  };
+  withWindow([&](Window& w) {
+    const RunResult base = visualiza(w);
+    for (const ChoiceCase& c : between) {
+      SCOPED_TRACE(c.what);
+      c.choose(w);
+      const RunResult other = visualiza(w);
+      EXPECT_FALSE(other == base) << "the choice changed nothing";
+      // Back to the first choices.
+      w.edtOrdemProducao->setText("");
+      w.edtDestinos->setText("");
+      for (ui::CheckBox* cb : {w.cbTraseiro, w.cbPontaAgulha, w.cbDianteiro}) cb->setChecked(true);
+      w.cbFiltrarDataAbate->setChecked(false);
+      w.dblLinhaProducao->setKeyValue(db::Cell{int64_t{0}});
+      RunResult again = visualiza(w);
+      // The memo captions were never left, so the header is the same.
+      EXPECT_EQ(again, base);
+    }
+  });
+}
+
+TEST_F(RunTest, AZeroMemoMeansNoTypedOrders) {
+  withWindow([&](Window& w) {
+    const RunResult none = visualiza(w);
+    w.edtOrdemProducao->setText("0");
+    const RunResult zero = visualiza(w);
+    EXPECT_EQ(zero.rows, none.rows);
+    EXPECT_EQ(zero.flags, none.flags);
+    EXPECT_EQ(zero.lists, none.lists);
+    EXPECT_FALSE(zero.lists[0].empty());  // the orders of the entry lots
+    EXPECT_EQ(std::find(zero.lists[0].begin(), zero.lists[0].end(), "0"), zero.lists[0].end());
+  });
+}
+
+TEST_F(RunTest, ARunStartedInAMemoAppliesItsCaptionRuleFirst) {
+  withWindow([&](Window& w) {
+    click(*w.edtDestinos);
+    typeText(w, "UE");
+    const RunResult r = visualiza(w);
+    EXPECT_EQ(w.lblDestinos->caption(), "");
+    EXPECT_EQ(r.lists[2], (Texts{"UE"}));
+    EXPECT_EQ(r.flags[4], 1);
+    EXPECT_EQ(w.state().lblDestinos, "");
+  });
+}
+
+TEST_F(RunTest, AConversionErrorStopsTheRunAndTheWindowStaysUsable) {
+  withWindow([&](Window& w) {
+    w.edtOrdemProducao->setText("12a");
+    click(*w.B_Visualiza);  // no preview scripted: none may show
+    ASSERT_EQ(screen().messages.size(), 1u);
+    EXPECT_EQ(screen().messages[0].text, "'12a' is not a valid integer value");
+    EXPECT_FALSE(w.botaoClicado());
+    w.edtOrdemProducao->setText("500");
+    const RunResult r = visualiza(w);
+    EXPECT_EQ(r.lists[0], (Texts{"500"}));
+  });
+}
+
+// "&Imprime" runs the same report and goes to the print dialog, never to
+// the preview; printed to a file it writes the PDF of the pages previewed.
+TEST_F(RunTest, ImprimeGoesToThePrintDialogWithTheSameReport) {
+  test::TempDir dir;
+  const std::string path = dir.file("rastreabilidade.pdf");
+  int dialogs = 0, pagesOffered = 0;
+  framework::printDialogRunner() = [&](int pageCount, reporting::PrintSettings& s,
+                                       std::unique_ptr<reporting::PrinterDevice>&) {
+    ++dialogs;
+    pagesOffered = pageCount;
+    s.toFile = true;
+    s.fileFormat = "PDF";
+    s.filePath = path;
+    return true;
+  };
+  withWindow([&](Window& w) {
+    const RunResult previewed = visualiza(w);
+    click(*w.B_Imprime);  // no preview scripted: showing one would fail
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(pagesOffered, previewed.pagesShown);
+    EXPECT_TRUE(screen().messages.empty());
+    std::ifstream pdf(path, std::ios::binary);
+    std::string head(5, '\0');
+    pdf.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+    std::ostringstream rows;
+    reporting::writeCsv(w.dados().cds_Relatorio, rows);
+    reporting::writeCsv(w.dados().cds_RelEntradas, rows);
+    EXPECT_EQ(rows.str(), previewed.rows);
+  });
+  framework::printDialogRunner() = framework::showSystemPrintDialog;
+}
+
+}  // namespace
+}  // namespace rs::reports
