@@ -58,6 +58,7 @@ crop_control cxGrid1 11-marked-inactive-red
 # Descrição twice: descending, UE RUS EUA HL CHN CHL ARA; the marks follow
 # their rows.
 click_on cxGrid1.head2
+sleep 0.6  # two clicks apart, not one double click
 click_on cxGrid1.head2
 shot 12-sorted-descending
 # Invert (UE HL CHL ARA marked), then ARA (last row) unmarked by mouse.

@@ -15,7 +15,7 @@ rm -rf "$out" && mkdir -p "$out"
 timeout 120 "$wine" "$exe" "Z:$(printf '%s' "$out" | tr / '\\')" >"$work/run.log" 2>&1 || { cat "$work/run.log"; fail "rs_workbook_windows failed"; }
 cat "$work/run.log"
 grep -q "written twice" "$work/run.log" || fail "not written"
-grep -q "refused: Cannot create file .*não-existe.*The folder does not exist." "$work/run.log" || fail "missing folder not refused"
+grep -q "refused: Cannot write file .*não-existe.*does not exist" "$work/run.log" || fail "missing folder not refused"
 
 file="$out/relatório síntese.xlsx"
 [ -f "$file" ] || fail "no '$file' (files: $(ls "$out"))"
