@@ -254,16 +254,19 @@ struct PatternCase {
 };
 void PrintTo(const PatternCase& c, std::ostream* os) { *os << c.pattern; }
 
-class PosixShortDate : public ::testing::TestWithParam<PatternCase> {};
-TEST_P(PosixShortDate, Converts) {
-  const auto r = shortDateFromPosix(GetParam().pattern);
-  if (!GetParam().format) {
+void expectShortDate(const std::optional<ShortDateFormat>& r, const PatternCase& c) {
+  if (!c.format) {
     EXPECT_FALSE(r) << r->format;
     return;
   }
   ASSERT_TRUE(r);
-  EXPECT_EQ(r->format, GetParam().format);
-  EXPECT_EQ(r->separator, GetParam().separator);
+  EXPECT_EQ(r->format, c.format);
+  EXPECT_EQ(r->separator, c.separator);
+}
+
+class PosixShortDate : public ::testing::TestWithParam<PatternCase> {};
+TEST_P(PosixShortDate, Converts) {
+  expectShortDate(shortDateFromPosix(GetParam().pattern), GetParam());
 }
 INSTANTIATE_TEST_SUITE_P(
     Patterns, PosixShortDate,
@@ -278,14 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class WindowsShortDate : public ::testing::TestWithParam<PatternCase> {};
 TEST_P(WindowsShortDate, Converts) {
-  const auto r = shortDateFromWindows(GetParam().pattern);
-  if (!GetParam().format) {
-    EXPECT_FALSE(r) << r->format;
-    return;
-  }
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->format, GetParam().format);
-  EXPECT_EQ(r->separator, GetParam().separator);
+  expectShortDate(shortDateFromWindows(GetParam().pattern), GetParam());
 }
 INSTANTIATE_TEST_SUITE_P(
     Patterns, WindowsShortDate,

@@ -2,7 +2,6 @@
 // CSV files), with bad arguments and failing runs, and on the demo plant,
 // whose first pages are kept as pictures in the test artifacts.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,25 +17,13 @@
 #include "base/clock.h"
 #include "reports/report_run.h"
 #include "small_plant.h"
+#include "support/run_command.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-struct Result {
-  int exitCode = -1;
-  std::string output;  // stdout and stderr
-};
-
-Result runCommand(const std::string& command) {
-  Result r;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
-  const int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using Result = rs::test::CommandResult;
+using rs::test::runCommand;
 
 const std::string kEnv = std::string("RASTREABILIDADE_PASSWORD=") + rs::test::kTestPassword +
                          " RASTREABILIDADE_ROLE_PASSWORD=" + rs::test::kTestRolePassword + " ";

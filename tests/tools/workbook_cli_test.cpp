@@ -2,7 +2,6 @@
 // workbook, the CSV files and the PDF of one run agree on every row and
 // every sum; a bad workbook path fails the run and leaves nothing behind.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -17,27 +16,15 @@
 #include "reporting/display_format.h"
 #include "reports/report_formats.h"
 #include "small_plant.h"
+#include "support/run_command.h"
 #include "workbook_reader.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int exitCode = -1;
-  std::string output;
-};
-
-Result runCommand(const std::string& command) {
-  Result r;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
-  const int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using Result = rs::test::CommandResult;
+using rs::test::runCommand;
 
 std::string readFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
