@@ -73,7 +73,7 @@ static struct {
 } f = {.major = 19, .minor = 24};
 
 /* The break, shared with the thread that sends it. */
-static atomic_int longExecuteArmed, executing, breakSent, breaks;
+static atomic_int longExecuteAt, executing, breakSent, breaks;
 
 /* A long statement gives up after this long without a break, failing, so
    that a driver that never breaks fails its test instead of hanging it. */
@@ -113,13 +113,14 @@ EXPORT void fake_oci_reset(void) {
   f.liveHandles = live;
   f.major = 19;
   f.minor = 24;
-  atomic_store(&longExecuteArmed, 0);
+  atomic_store(&longExecuteAt, 0);
   atomic_store(&executing, 0);
   atomic_store(&breakSent, 0);
   atomic_store(&breaks, 0);
 }
-/* The next execute runs until OCIBreak and then fails with ORA-01013. */
-EXPORT void fake_oci_long_next_execute(void) { atomic_store(&longExecuteArmed, 1); }
+/* The n-th execute since the reset (1-based) runs until OCIBreak and then
+   fails with ORA-01013. */
+EXPORT void fake_oci_long_execute(int nth) { atomic_store(&longExecuteAt, nth); }
 /* 1 while a long execute runs. */
 EXPORT int fake_oci_executing(void) { return atomic_load(&executing); }
 EXPORT int fake_oci_breaks(void) { return atomic_load(&breaks); }
@@ -358,7 +359,7 @@ EXPORT sword OCIStmtExecute(void* svc, void* stmt, void* err, ub4 iters, ub4 row
     setError("ORA-01013: user requested cancel of current operation");
     return ERROR;
   }
-  if (atomic_exchange(&longExecuteArmed, 0)) {
+  if (atomic_load(&longExecuteAt) == n + 1) {
     atomic_store(&executing, 1);
     const struct timespec tick = {0, 1000000};
     int waited = 0;
