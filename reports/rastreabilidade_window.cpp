@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "db/database_error.h"
 #include "db/query.h"
 #include "framework/glyph_button.h"
 #include "lookup/lookup_dialogs.h"
 #include "reports/report_output.h"
 #include "reports/report_statements.h"
 #include "session/database_routines.h"
+#include "ui/application.h"
+#include "ui/background_work.h"
+#include "ui/backend.h"
 #ifdef RS_REPORT_WORKBOOK
 #include "reports/report_workbook.h"
 #endif
@@ -28,7 +32,30 @@ double lineKey(const db::Cell& key) {
   return 0;
 }
 
+std::string progressText(std::string_view step, std::chrono::steady_clock::duration elapsed) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+  return std::string(step) + "... " + std::to_string(seconds) + " s";
+}
+
 namespace {
+
+// A run stopped between two steps because the user cancelled it.
+struct RunCancelled : rs::Error {
+  RunCancelled() : rs::Error(std::string(kExecucaoCancelada)) {}
+};
+
+// Oracle's answer to a statement stopped by a cancel request.
+bool cancelledOnServer(const std::exception_ptr& e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const RunCancelled&) {
+    return true;
+  } catch (const db::DatabaseError& d) {
+    return d.code() == "ORA-01013";
+  } catch (...) {
+    return false;
+  }
+}
 
 const ui::Font kCaptionFont{"MS Sans Serif", 8, true, false, ui::colors::navy};
 
@@ -125,6 +152,20 @@ TF_RRastreabilidadeSinteseDesossa::TF_RRastreabilidadeSinteseDesossa(ConnectionS
   b_pesquisaDestino = pickerButton(*this, pnlFiltros, "b_pesquisaDestino", "Pesquisar destinos (F3)", 366, 208);
   lblDestinos = memoCaption(*this, pnlFiltros, "lblDestinos", "<Todos>", 394, 208);
 
+  // The progress display: right of the toolbar's buttons, hidden until a
+  // run starts.
+  pnlProgresso = add<ui::Panel>(ToolBar1, "pnlProgresso");
+  pnlProgresso->setBounds(0, 0, 280, 30);
+  pnlProgresso->setColor(ui::colors::white);
+  pnlProgresso->setVisible(false);
+  B_Cancela = add<ui::FlatButton>(pnlProgresso, "B_Cancela", "&Cancela");
+  B_Cancela->setBounds(0, 2, 65, 26);
+  B_Cancela->setFont(ui::Font{"MS Sans Serif", 8, true, false, ui::colors::navy});
+  B_Cancela->setHint("Cancelar a execução do relatório");
+  B_Cancela->setShowHint(true);
+  lblProgresso = add<ui::Label>(pnlProgresso, "lblProgresso", "");
+  lblProgresso->setBounds(70, 9, 208, 13);
+
   int order = 0;
   for (ui::Control* c : std::vector<ui::Control*>{
            dblLinhaProducao, dtDataInicio, dtDataFim, edtOrdemProducao, dtDataAbateInicio, dtDataAbateFim, edtDestinos,
@@ -147,6 +188,8 @@ TF_RRastreabilidadeSinteseDesossa::TF_RRastreabilidadeSinteseDesossa(ConnectionS
   // One handler for both commands; the guard of the base wraps it.
   B_Visualiza->OnClick = [this](ui::Component& s) { B_VisualizaClick(s); };
   B_Imprime->OnClick = [this](ui::Component& s) { B_VisualizaClick(s); };
+  B_Cancela->OnClick = [this](ui::Component& s) { B_CancelaClick(s); };
+  OnCloseQuery = [this](ui::Component& s, bool& canClose) { FormCloseQuery(s, canClose); };
 
   FLogo.GetLogotipo = [this] { return session::GetLogotipo(conexao()); };
 }
@@ -275,9 +318,9 @@ void TF_RRastreabilidadeSinteseDesossa::B_VisualizaClick(ui::Component& sender) 
   // The document reads the rows it was built over: drop it before they go.
   FRelatorio.reset();
   FDados = ReportData{};
-  FDados = runReport(conexao(), FState);
+  TDateTime emissao;
+  if (!ExecutaConsultas(conexao(), emissao)) return;
   FRelatorio = buildRelatorioDocument(FState, FDados.cds_Relatorio, FDados.cds_RelEntradas, FLogo);
-  const TDateTime emissao = session::GetDataHoraServidor(conexao());
   WorkbookWriter workbook;
 #ifdef RS_REPORT_WORKBOOK
   workbook = [this, emissao](reporting::OutputFile& file) {
@@ -287,6 +330,95 @@ void TF_RRastreabilidadeSinteseDesossa::B_VisualizaClick(ui::Component& sender) 
   };
 #endif
   ImprimeOuVisualiza(&sender == B_Imprime ? kImprime : kVisualiza, *FRelatorio, relatorioPdfOptions(emissao), workbook);
+}
+
+bool TF_RRastreabilidadeSinteseDesossa::ExecutaConsultas(db::Connection& connection, TDateTime& emissao) {
+  Execucao execucao(connection);
+  // A cancel request left over from an earlier run must not stop this one.
+  connection.clearCancel();
+
+  // Up while the statements run: the progress display, the choices and
+  // the other windows shut out; everything back as it was at the end.
+  struct Display {
+    TF_RRastreabilidadeSinteseDesossa& w;
+    Execucao& execucao;
+    std::unique_ptr<ui::ModalScope> othersShutOut;
+    Display(TF_RRastreabilidadeSinteseDesossa& window, Execucao& e) : w(window), execucao(e) {
+      w.FExecucao = &execucao;
+      w.lblProgresso->setCaption(progressText("Iniciando", {}));
+      w.pnlProgresso->setVisible(true);
+      w.pnlFiltros->setEnabled(false);
+      w.B_Visualiza->setEnabled(false);
+      w.B_Imprime->setEnabled(false);
+      othersShutOut = ui::backend().shutOutOthers(w);
+    }
+    ~Display() {
+      othersShutOut.reset();
+      w.B_Imprime->setEnabled(true);
+      w.B_Visualiza->setEnabled(true);
+      w.pnlFiltros->setEnabled(true);
+      w.pnlProgresso->setVisible(false);
+      w.FExecucao = nullptr;
+    }
+  };
+  std::exception_ptr failure;
+  {
+    Display display(*this, execucao);
+    ui::BackgroundWorkDisplay progress;
+    const auto mostra = [this, &execucao] {
+      // A modal showing closed meanwhile (its loop ends once this command
+      // returns): the run is not wanted any more.
+      if (modalResult() != ui::mrNone) B_CancelaClick(*B_Cancela);
+      if (!execucao.cancelada)
+        lblProgresso->setCaption(progressText(execucao.etapa, std::chrono::steady_clock::now() - execucao.inicio));
+    };
+    progress.onStep = [&execucao, mostra](const std::string& etapa) {
+      execucao.etapa = etapa;
+      mostra();
+    };
+    progress.onTick = mostra;
+    try {
+      ui::runInBackground(
+          [this, &execucao, &connection, &emissao](const ui::StepReport& step) {
+            const auto etapa = [&](std::string_view what) {
+              step(what);
+              if (execucao.cancelada) throw RunCancelled();
+            };
+            FDados = runReport(connection, FState, etapa);
+            etapa("Montando o relatório");
+            emissao = session::GetDataHoraServidor(connection);
+          },
+          progress);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  if (failure && (execucao.cancelada || cancelledOnServer(failure))) {
+    connection.clearCancel();
+    FDados = ReportData{};
+    if (execucao.fecharAoTerminar)
+      close();
+    else if (modalResult() == ui::mrNone)
+      ui::showInformation(kExecucaoCancelada);
+    return false;
+  }
+  if (failure) std::rethrow_exception(failure);
+  return true;
+}
+
+void TF_RRastreabilidadeSinteseDesossa::B_CancelaClick(ui::Component&) {
+  if (!FExecucao || FExecucao->cancelada) return;
+  FExecucao->cancelada = true;
+  lblProgresso->setCaption("Cancelando...");
+  FExecucao->connection.cancel();
+}
+
+void TF_RRastreabilidadeSinteseDesossa::FormCloseQuery(ui::Component&, bool& canClose) {
+  if (!FExecucao) return;
+  // Closing during a run cancels it; the window closes once it has stopped.
+  canClose = false;
+  FExecucao->fecharAoTerminar = true;
+  B_CancelaClick(*B_Cancela);
 }
 
 }  // namespace rs::reports

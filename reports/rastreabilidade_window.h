@@ -9,6 +9,15 @@
 // The window keeps its choices in a ReportState and runs the report through
 // runReport, the path the command-line tool takes too; the output step
 // (ImprimeOuVisualiza) then shows the preview or the print dialog.
+//
+// The run's statements go to the server from a worker thread while the
+// window shows what is being done and for how long, with "&Cancela": the
+// statement running is stopped on the server, the window says the run was
+// cancelled and is ready for the next one. Meanwhile the window's choices
+// and the thread's other windows (the host's, other report windows) take no
+// input.
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,6 +56,13 @@ DateRangeLook dateRangeLook(bool enabled);
 // Whether a key going down in a memo opens its picker (F3, whatever the
 // modifiers).
 inline bool opensPicker(ui::KeyCode key) { return key == ui::vk::F3; }
+
+// What the window says when the user cancelled a run.
+inline constexpr std::string_view kExecucaoCancelada = "A execução do relatório foi cancelada.";
+
+// The progress line of a run: the step and the whole seconds since the run
+// began ("Consultando as caixas produzidas... 12 s").
+std::string progressText(std::string_view step, std::chrono::steady_clock::duration elapsed);
 
 // A production line's key as the list holds it (0 when none is chosen).
 double lineKey(const db::Cell& key);
@@ -94,6 +110,10 @@ class TF_RRastreabilidadeSinteseDesossa : public framework::TCF_Print_Form7 {
   ui::Memo* edtDestinos;
   ui::FlatButton* b_pesquisaDestino;
   ui::Label* lblDestinos;
+  // The progress display in the toolbar, shown while a run goes on.
+  ui::Panel* pnlProgresso;
+  ui::FlatButton* B_Cancela;
+  ui::Label* lblProgresso;
 
   // The production lines (Q_LinhaProducao), read by dblLinhaProducao.
   db::RowSet cds_LinhaProducao;
@@ -122,11 +142,32 @@ class TF_RRastreabilidadeSinteseDesossa : public framework::TCF_Print_Form7 {
   void InsereOrdemProducao();
   // The report run of both commands; the sender tells them apart.
   void B_VisualizaClick(ui::Component& sender);
+  // Stops the run going on (the statement running on the server too).
+  void B_CancelaClick(ui::Component& sender);
+  // Whether a run's statements are going on now.
+  bool executando() const { return FExecucao != nullptr; }
 
  private:
   // Copies what the controls show into FState.
   void LeControles();
   void CarregaLinhasProducao();
+  // Runs the statements off this thread with the progress display up; the
+  // data and the report's issue time land in FDados and `emissao`. False
+  // when the user cancelled the run (it has said so); errors reach the
+  // caller.
+  bool ExecutaConsultas(db::Connection& connection, TDateTime& emissao);
+  void FormCloseQuery(ui::Component& sender, bool& canClose);
+
+  // The run going on: its connection (to cancel it), what the user asked.
+  struct Execucao {
+    explicit Execucao(db::Connection& c) : connection(c) {}
+    db::Connection& connection;
+    std::atomic<bool> cancelada{false};
+    bool fecharAoTerminar = false;
+    std::chrono::steady_clock::time_point inicio = std::chrono::steady_clock::now();
+    std::string etapa;
+  };
+  Execucao* FExecucao = nullptr;
 
   db::Connection& conexao() { return FConnection(); }
 

@@ -105,28 +105,26 @@ ReportParameters reportParameters(const ReportState& s) {
 ReportData runReport(db::Connection& connection, ReportState& state, const RunProgress& progress) {
   const std::string_view ordens = trimText(state.ordensProducao);
   if (!ordens.empty() && ordens != "0") {
-    report(progress, "ordens de produção digitadas");
+    report(progress, "Gravando as ordens de produção digitadas");
     InsereOrdemProducao(connection, state);
     state.filtrarOrdemProducao = 1;
   } else {
+    report(progress, "Procurando as ordens de produção dos lotes de entrada");
     LimpaClausulaIn(connection, kChaveOrdensProducao);
     state.filtrarOrdemProducao = 0;
-    report(progress, "ordens de produção dos lotes de entrada");
   }
   InsereOrdensProducaoLotes(connection, state);
-  report(progress, "destinos");
+  report(progress, "Gravando os destinos");
   InsereDestinos(connection, state);
-  report(progress, "tipos de peça");
+  report(progress, "Gravando os tipos de peça");
   InsereTiposPeca(connection, state);
 
   const ReportParameters p = reportParameters(state);
   ReportData data;
-  report(progress, "Q_Relatorio");
+  report(progress, "Consultando as caixas produzidas");
   data.cds_Relatorio = fetch(connection, Q_RelatorioSql, p);
-  report(progress, "Q_Relatorio: " + std::to_string(data.cds_Relatorio.rowCount()) + " linhas");
-  report(progress, "Q_RelEntradas");
+  report(progress, "Consultando as entradas da desossa");
   data.cds_RelEntradas = fetch(connection, Q_RelEntradasSql, p);
-  report(progress, "Q_RelEntradas: " + std::to_string(data.cds_RelEntradas.rowCount()) + " linhas");
   return data;
 }
 

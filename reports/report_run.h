@@ -20,8 +20,9 @@ struct ReportData {
   db::RowSet cds_RelEntradas;  // the entries statement's rows
 };
 
-// What the run is doing, for a progress display ("ordens de produção",
-// "Q_Relatorio: 120 linhas", ...).
+// What the run starts doing next, for a progress display ("Gravando os
+// destinos", "Consultando as caixas produzidas", ...): called before each
+// step. A caller that throws from it stops the run there.
 using RunProgress = std::function<void(std::string_view)>;
 
 // Refills key 1 from the order memo. Every non-blank line is converted

@@ -30,6 +30,8 @@ void Application::checkThread() const {
 bool Application::hasOwnerWindow() const { return backend().hasOwnerWindow(); }
 
 void Application::processMessages() { backend().processMessages(); }
+void Application::waitForMessages(std::chrono::milliseconds timeout) { backend().waitForMessages(timeout); }
+void Application::wake() { backend().wake(); }
 
 void Application::showException(const std::exception& e) {
   std::string text = e.what();

@@ -7,6 +7,7 @@
 // Host integration: the module creates the owner window on its first
 // DBSyncXE (Application::ensureOwnerWindow) - never while the library is
 // being loaded - and releases it in LibExit (Application::shutdown).
+#include <chrono>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -39,6 +40,11 @@ class Application {
 
   // Handles the window messages waiting in the queue, then returns.
   void processMessages();
+  // Blocks until a message is waiting, wake() is called or `timeout` has
+  // passed (see BackgroundWork).
+  void waitForMessages(std::chrono::milliseconds timeout);
+  // Ends a waitForMessages early; may be called from any thread.
+  void wake();
 
   // The standard error box: the error's message, an error icon, OK.
   void showException(const std::exception& e);

@@ -7,6 +7,7 @@
 //
 // Peers are created when a form is first shown (never while the module is
 // being loaded) and destroyed with the form.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -122,6 +123,11 @@ class Backend {
   // Disables the windows a modal showing of `form` shuts out; `ownerForm`
   // is the innermost modal form already showing, if any.
   virtual std::unique_ptr<ModalScope> beginModal(Form& form, Form* ownerForm) = 0;
+  // Disables the thread's other windows (the host's, the module's other
+  // forms) while `form`, already showing, does work that must not meet
+  // their input; destroying the scope enables them again and leaves the
+  // activation where it is.
+  virtual std::unique_ptr<ModalScope> shutOutOthers(Form& form) = 0;
   // Runs the modal message loop of `form` until it has a modal result, the
   // application quits or its window is gone.
   virtual ModalEnd runModal(Form& form) = 0;
@@ -129,6 +135,11 @@ class Backend {
   virtual std::unique_ptr<HeldChars> holdPendingChars() = 0;
   // Handles the window messages waiting in the queue, then returns.
   virtual void processMessages() = 0;
+  // Blocks the user-interface thread until a message is waiting, wake() is
+  // called or `timeout` has passed.
+  virtual void waitForMessages(std::chrono::milliseconds timeout) = 0;
+  // Ends a waitForMessages early; may be called from any thread.
+  virtual void wake() = 0;
   virtual void messageBox(MessageKind kind, std::string_view caption, std::string_view text) = 0;
   virtual void beep() = 0;
   virtual void setWaitCursor(bool on) = 0;

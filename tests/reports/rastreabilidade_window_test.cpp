@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -647,6 +648,166 @@ TEST_F(RunTest, ImprimeGoesToThePrintDialogWithTheSameReport) {
     EXPECT_EQ(rows.str(), previewed.rows);
   });
   framework::printDialogRunner() = framework::showSystemPrintDialog;
+}
+
+// ---- a run in progress: its display, cancelling it, closing, a lost session
+
+// What the user saw each time the window let messages through during a
+// run, and an action to take at a step.
+struct RunWatch {
+  struct Moment {
+    std::string progress;
+    bool displayShown, choicesEnabled, visualizaEnabled, hostEnabled;
+  };
+  std::vector<Moment> moments;
+  std::string actAt;  // the step (progress text's start) at which to act
+  std::function<void()> action;
+  bool acted = false;
+
+  // Watches every round of messages until the run ends.
+  void watch(Window& w) {
+    whileBusy([this, &w] {
+      if (!w.executando()) return;
+      moments.push_back({w.lblProgresso->caption(), w.pnlProgresso->visible(), w.pnlFiltros->enabled(),
+                         w.B_Visualiza->enabled(), screen().hostEnabled});
+      if (!acted && action && moments.back().progress.starts_with(actAt)) {
+        acted = true;
+        action();
+      }
+      watch(w);
+    });
+  }
+  std::vector<std::string> steps() const {
+    std::vector<std::string> out;
+    for (const Moment& m : moments) {
+      if (m.progress == "Cancelando...") continue;  // shown once the user cancelled
+      const std::string step = m.progress.substr(0, m.progress.find("..."));
+      if (out.empty() || out.back() != step) out.push_back(step);
+    }
+    return out;
+  }
+};
+
+const Texts kRunSteps = {"Iniciando",
+                         "Procurando as ordens de produção dos lotes de entrada",
+                         "Gravando os destinos",
+                         "Gravando os tipos de peça",
+                         "Consultando as caixas produzidas",
+                         "Consultando as entradas da desossa",
+                         "Montando o relatório"};
+
+TEST_F(RunTest, TheProgressDisplayShowsEachStepWhileTheChoicesAndTheHostWait) {
+  withWindow([&](Window& w) {
+    RunWatch watch;
+    watch.watch(w);
+    const RunResult r = visualiza(w);
+    EXPECT_GT(r.pagesShown, 0);
+    EXPECT_EQ(watch.steps(), kRunSteps);
+    for (const RunWatch::Moment& m : watch.moments) {
+      EXPECT_TRUE(m.displayShown);
+      EXPECT_FALSE(m.choicesEnabled);
+      EXPECT_FALSE(m.visualizaEnabled);
+      EXPECT_FALSE(m.hostEnabled);
+      EXPECT_NE(m.progress.find(" s"), std::string::npos) << m.progress;
+    }
+    // Everything is back once the statements are done.
+    EXPECT_FALSE(w.pnlProgresso->visible());
+    EXPECT_TRUE(w.pnlFiltros->enabled());
+    EXPECT_TRUE(w.B_Visualiza->enabled());
+    EXPECT_FALSE(w.executando());
+  });
+}
+
+TEST(ProgressText, ShowsTheStepAndTheWholeSeconds) {
+  using namespace std::chrono_literals;
+  EXPECT_EQ(progressText("Gravando os destinos", 0ms), "Gravando os destinos... 0 s");
+  EXPECT_EQ(progressText("Consultando as caixas produzidas", 61999ms), "Consultando as caixas produzidas... 61 s");
+}
+
+// Cancelled at any step, the run stops there and says so; the next run
+// with the same choices gives the report a run never cancelled gives.
+TEST_F(RunTest, CancelAtAnyStepStopsTheRunAndTheNextRunIsWhole) {
+  RunResult whole;
+  withWindow([&](Window& w) { whole = visualiza(w); });
+  for (size_t step = 1; step < kRunSteps.size(); ++step) {
+    SCOPED_TRACE(kRunSteps[step]);
+    resetScreen();
+    withWindow([&](Window& w) {
+      RunWatch watch;
+      watch.actAt = kRunSteps[step];
+      watch.action = [&w] { click(*w.B_Cancela); };
+      watch.watch(w);
+      click(*w.B_Visualiza);  // no preview scripted: none may show
+      EXPECT_TRUE(watch.acted);
+      ASSERT_EQ(screen().messages.size(), 1u);
+      EXPECT_EQ(screen().messages[0].kind, ui::MessageKind::Information);
+      EXPECT_EQ(screen().messages[0].text, kExecucaoCancelada);
+      EXPECT_EQ(watch.steps().back(), kRunSteps[step]);
+      EXPECT_FALSE(w.executando());
+      EXPECT_TRUE(w.pnlFiltros->enabled());
+      EXPECT_EQ(w.dados().cds_Relatorio.rowCount(), 0u);
+      EXPECT_EQ(visualiza(w), whole);
+    });
+  }
+}
+
+// The server stops a statement it is running at the cancel request: the
+// embedded database's statements here are too quick to be caught running,
+// so the request goes to the connection the moment the step is shown and
+// the statement meets it as it starts.
+TEST_F(RunTest, ACancelRequestReachesTheStatementOnTheServer) {
+  withWindow([&](Window& w) {
+    RunWatch watch;
+    watch.actAt = "Consultando as caixas produzidas";
+    watch.action = [this] { connection().cancel(); };
+    watch.watch(w);
+    click(*w.B_Visualiza);
+    ASSERT_EQ(screen().messages.size(), 1u);
+    EXPECT_EQ(screen().messages[0].text, kExecucaoCancelada);
+    EXPECT_GT(visualiza(w).pagesShown, 0);  // the request did not outlive the run
+  });
+}
+
+TEST_F(RunTest, ClosingTheWindowDuringARunCancelsItAndCloses) {
+  withWindow([&](Window& w) {
+    RunWatch watch;
+    watch.actAt = "Consultando as caixas produzidas";
+    watch.action = [&w] { click(*w.B_Sair); };
+    watch.watch(w);
+    // The modal showing ends after this command: withWindow's own "&Sair"
+    // then finds it over.
+    click(*w.B_Visualiza);
+    EXPECT_TRUE(watch.acted);
+    EXPECT_TRUE(screen().messages.empty());
+    EXPECT_EQ(watch.steps().back(), "Consultando as caixas produzidas");
+    EXPECT_NE(w.modalResult(), ui::mrNone);
+  });
+}
+
+// A session killed on the server during a run: the server's message in the
+// error box, the window usable, and once the session is opened again (the
+// host's DBSyncXE) the same window runs the report.
+TEST_F(RunTest, ALostSessionShowsTheServersMessageAndAReconnectHeals) {
+  withWindow([&](Window& w) {
+    RunWatch watch;
+    watch.actAt = "Consultando as caixas produzidas";
+    watch.action = [this] { db_.admin().killSessions(); };
+    watch.watch(w);
+    click(*w.B_Visualiza);
+    ASSERT_EQ(screen().messages.size(), 1u);
+    EXPECT_EQ(screen().messages[0].kind, ui::MessageKind::Error);
+    EXPECT_EQ(screen().messages[0].text.rfind("ORA-00028", 0), 0u) << screen().messages[0].text;
+    EXPECT_TRUE(w.pnlFiltros->enabled());
+    EXPECT_FALSE(w.botaoClicado());
+
+    click(*w.B_Visualiza);
+    ASSERT_EQ(screen().messages.size(), 2u);
+    EXPECT_EQ(screen().messages[1].text.rfind("ORA-01012", 0), 0u) << screen().messages[1].text;
+
+    connection().close();
+    connection().open();
+    EXPECT_GT(visualiza(w).pagesShown, 0);
+  });
 }
 
 }  // namespace

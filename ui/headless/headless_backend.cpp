@@ -1,7 +1,10 @@
 #include "ui/headless/headless_backend.h"
 
+
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 
@@ -56,7 +59,7 @@ struct Disabled {
 
 class HeadlessModalScope : public ModalScope {
  public:
-  explicit HeadlessModalScope(Form& form) : form_(form) {
+  HeadlessModalScope(Form& form, bool returnActivation) : form_(form), returnActivation_(returnActivation) {
     Screen& sc = state().screen;
     if (sc.hostWindow && sc.hostEnabled) {
       sc.hostEnabled = false;
@@ -83,7 +86,7 @@ class HeadlessModalScope : public ModalScope {
     }
     // The owner takes the activation back while the form is still there.
     HeadlessFormPeer* peer = livePeer(form_);
-    if (peer && peer->visible() && sc.activeWindow == form_.name()) {
+    if (returnActivation_ && peer && peer->visible() && sc.activeWindow == form_.name()) {
       const std::string& owner = peer->owner();
       if (owner == "host" && sc.hostWindow) {
         sc.activeWindow = "host";
@@ -97,6 +100,7 @@ class HeadlessModalScope : public ModalScope {
 
  private:
   Form& form_;
+  bool returnActivation_;
   std::vector<Disabled> disabled_;
 };
 
@@ -127,7 +131,12 @@ class HeadlessBackend : public Backend {
  public:
   std::unique_ptr<FormPeer> createFormPeer(Form& form) override { return std::make_unique<HeadlessFormPeer>(form); }
 
-  std::unique_ptr<ModalScope> beginModal(Form& form, Form*) override { return std::make_unique<HeadlessModalScope>(form); }
+  std::unique_ptr<ModalScope> beginModal(Form& form, Form*) override {
+    return std::make_unique<HeadlessModalScope>(form, true);
+  }
+  std::unique_ptr<ModalScope> shutOutOthers(Form& form) override {
+    return std::make_unique<HeadlessModalScope>(form, false);
+  }
 
   ModalEnd runModal(Form& form) override {
     // As the Win32 loop: the result is looked at before each message.
@@ -149,13 +158,32 @@ class HeadlessBackend : public Backend {
     throw std::logic_error("headless: the user action left the modal window '" + form.caption() + "' open");
   }
 
+  // Delivers what was queued before the call; what the deliveries queue
+  // waits for the next call, as input arriving meanwhile would.
   void processMessages() override {
     auto& q = state().queue;
-    while (!q.empty()) {
+    for (size_t waiting = q.size(); waiting > 0 && !q.empty(); --waiting) {
       Queued next = std::move(q.front());
       q.pop_front();
       next.deliver();
     }
+  }
+
+  // Input the test queued is waiting at once; otherwise only wake() or the
+  // timeout end the wait (nothing else can queue input meanwhile).
+  void waitForMessages(std::chrono::milliseconds timeout) override {
+    if (!state().queue.empty()) return;
+    std::unique_lock lock(wakeMutex_);
+    wakeSignal_.wait_for(lock, timeout, [this] { return woken_; });
+    woken_ = false;
+  }
+
+  void wake() override {
+    {
+      std::lock_guard lock(wakeMutex_);
+      woken_ = true;
+    }
+    wakeSignal_.notify_all();
   }
 
   std::unique_ptr<HeldChars> holdPendingChars() override { return std::make_unique<HeadlessHeldChars>(); }
@@ -173,6 +201,11 @@ class HeadlessBackend : public Backend {
 
   void releaseOwnerWindow() override { state().screen.ownerWindow = false; }
   bool hasOwnerWindow() const override { return state().screen.ownerWindow; }
+
+ private:
+  std::mutex wakeMutex_;
+  std::condition_variable wakeSignal_;
+  bool woken_ = false;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/errors.h"
@@ -29,9 +30,15 @@ namespace {
 struct Registered {
   bool classes = false;
   UniqueWindow owner;
+  // Set to end a wait for messages early (Backend::wake), from any thread.
+  HANDLE wake = nullptr;
+  void closeWake() {
+    if (wake) CloseHandle(std::exchange(wake, nullptr));
+  }
   ~Registered() {
     owner.reset();
     unregisterClasses();
+    closeWake();
   }
 };
 Registered gRegistered;
@@ -224,7 +231,7 @@ std::vector<Win32ModalScope*> gModalScopes;
 // shows: the thread's other windows (the host's among them) are disabled.
 class Win32ModalScope : public ModalScope {
  public:
-  explicit Win32ModalScope(Form& form) : form_(form) {
+  Win32ModalScope(Form& form, bool returnActivation) : form_(form), returnActivation_(returnActivation) {
     HWND own = ownHwnd();
     HWND active = GetActiveWindow();
     hostActive_ = active != own && !isOwnerWindow(active) ? active : nullptr;
@@ -238,6 +245,7 @@ class Win32ModalScope : public ModalScope {
     for (HWND w : disabled_)
       if (IsWindow(w)) EnableWindow(w, TRUE);
     // The owner takes the activation back while the form is still there.
+    if (!returnActivation_) return;
     if (auto* peer = static_cast<Win32FormPeer*>(form_.peer())) peer->activateOwner();
   }
   Form& form() const { return form_; }
@@ -250,6 +258,7 @@ class Win32ModalScope : public ModalScope {
   }
 
   Form& form_;
+  bool returnActivation_;
   HWND hostActive_ = nullptr;
   std::vector<HWND> disabled_;
 };
@@ -286,7 +295,12 @@ class Win32Backend : public Backend {
     return std::make_unique<Win32FormPeer>(form);
   }
 
-  std::unique_ptr<ModalScope> beginModal(Form& form, Form*) override { return std::make_unique<Win32ModalScope>(form); }
+  std::unique_ptr<ModalScope> beginModal(Form& form, Form*) override {
+    return std::make_unique<Win32ModalScope>(form, true);
+  }
+  std::unique_ptr<ModalScope> shutOutOthers(Form& form) override {
+    return std::make_unique<Win32ModalScope>(form, false);
+  }
 
   ModalEnd runModal(Form& form) override {
     MSG msg;
@@ -306,6 +320,16 @@ class Win32Backend : public Backend {
   }
 
   std::unique_ptr<HeldChars> holdPendingChars() override { return std::make_unique<Win32HeldChars>(); }
+
+  void waitForMessages(std::chrono::milliseconds timeout) override {
+    HANDLE event = gRegistered.wake;
+    MsgWaitForMultipleObjectsEx(event ? 1 : 0, event ? &event : nullptr, static_cast<DWORD>(timeout.count()),
+                                QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
+
+  void wake() override {
+    if (HANDLE event = gRegistered.wake) SetEvent(event);
+  }
 
   void processMessages() override {
     MSG msg;
@@ -371,10 +395,14 @@ class Win32Backend : public Backend {
     if (chosen >= 1 && chosen <= menu.items().size()) menu.items()[chosen - 1]->click();
   }
 
-  void ensureOwnerWindow() override { ownerWindow(); }
+  void ensureOwnerWindow() override {
+    ownerWindow();
+    if (!gRegistered.wake) gRegistered.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  }
   void releaseOwnerWindow() override {
     gOwner.reset();
     unregisterClasses();
+    gRegistered.closeWake();
   }
   bool hasOwnerWindow() const override { return bool(gOwner); }
 };

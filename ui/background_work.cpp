@@ -1,0 +1,97 @@
+#include "ui/background_work.h"
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "ui/application.h"
+
+namespace rs::ui {
+
+namespace {
+
+// What the two threads share, under one mutex.
+struct Handover {
+  std::mutex mutex;
+  std::condition_variable stepShown;
+  std::optional<std::string> pendingStep;  // reported, not yet shown
+  bool finished = false;
+  std::exception_ptr failure;
+};
+
+}  // namespace
+
+void runInBackground(const std::function<void(const StepReport& step)>& work, const BackgroundWorkDisplay& display) {
+  Application& app = application();
+  app.checkThread();
+  Handover h;
+
+  const StepReport report = [&h, &app](std::string_view step) {
+    std::unique_lock lock(h.mutex);
+    h.pendingStep = std::string(step);
+    app.wake();
+    h.stepShown.wait(lock, [&h] { return !h.pendingStep; });
+  };
+
+  std::thread worker([&] {
+    std::exception_ptr failure;
+    try {
+      work(report);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    {
+      std::lock_guard lock(h.mutex);
+      h.finished = true;
+      h.failure = failure;
+    }
+    app.wake();
+  });
+
+  // The worker is joined whatever happens here: a display handler that
+  // throws must not leave it running (std::thread would end the process).
+  struct Join {
+    std::thread& worker;
+    Handover& h;
+    ~Join() {
+      {
+        std::lock_guard lock(h.mutex);
+        h.pendingStep.reset();  // a waiting report goes on
+      }
+      h.stepShown.notify_all();
+      worker.join();
+    }
+  } join{worker, h};
+
+  auto nextTick = std::chrono::steady_clock::now() + display.tickInterval;
+  for (;;) {
+    std::optional<std::string> step;
+    {
+      std::lock_guard lock(h.mutex);
+      if (h.finished && !h.pendingStep) break;
+      step = h.pendingStep;
+    }
+    if (step) {
+      if (display.onStep) display.onStep(*step);
+      app.processMessages();
+      {
+        std::lock_guard lock(h.mutex);
+        h.pendingStep.reset();
+      }
+      h.stepShown.notify_all();
+      continue;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= nextTick) {
+      if (display.onTick) display.onTick();
+      nextTick = now + display.tickInterval;
+    }
+    app.waitForMessages(std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - now));
+    app.processMessages();
+  }
+  if (h.failure) std::rethrow_exception(h.failure);
+}
+
+}  // namespace rs::ui

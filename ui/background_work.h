@@ -1,0 +1,34 @@
+#pragma once
+// Long work off the user-interface thread. The work runs on a worker thread
+// while the user-interface thread keeps handling window messages, so the
+// windows repaint, a progress display moves and a cancel button works.
+//
+// The work must not touch windows (the widget layer refuses calls from
+// another thread); what it has to say goes through its step reports. Each
+// step is handed to the user-interface thread, shown, and the messages
+// waiting are handled before the work goes on: what the user did before a
+// step was shown is seen before the next step starts.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace rs::ui {
+
+// Called by the work, on its thread, at the start of each step.
+using StepReport = std::function<void(std::string_view step)>;
+
+struct BackgroundWorkDisplay {
+  // A new step (on the user-interface thread).
+  std::function<void(const std::string& step)> onStep;
+  // Every `tickInterval` while the work runs (on the user-interface thread):
+  // where a display shows the time spent.
+  std::function<void()> onTick;
+  std::chrono::milliseconds tickInterval{250};
+};
+
+// Runs `work` on a worker thread and returns when it has ended, rethrowing
+// its exception here. Must be called on the user-interface thread.
+void runInBackground(const std::function<void(const StepReport& step)>& work, const BackgroundWorkDisplay& display);
+
+}  // namespace rs::ui
