@@ -48,6 +48,7 @@ bool guarded(Fn&& fn) noexcept {
   lastError[0] = '\0';
   try {
     if (!rs::module::moduleLoaded()) throw rs::Error("The module did not load correctly");
+    rs::module::checkNoReportRunning();
     fn();
     return true;
   } catch (const std::exception& e) {

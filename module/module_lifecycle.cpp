@@ -14,6 +14,7 @@
 #include "lookup/lookup_dialogs.h"
 #include "module/report_windows.h"
 #include "ui/application.h"
+#include "ui/background_work.h"
 #endif
 
 namespace rs::module {
@@ -138,6 +139,13 @@ void unloadModule(UnloadReason reason) {
   releaseSessionObjects();
 #endif
   releaseModuleObjects();
+}
+
+void checkNoReportRunning() {
+#if RS_MODULE_HAS_UI
+  if (ui::backgroundWorkRunning())
+    throw Error("A report is being run; the module takes no call until it ends");
+#endif
 }
 
 bool moduleLoaded() { return loaded; }

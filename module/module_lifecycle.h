@@ -52,6 +52,11 @@ enum class UnloadReason {
 // released at most once, its reference cleared before it is destroyed.
 void unloadModule(UnloadReason reason);
 
+// Fails while a report window's run is going on: the host's code that its
+// messages reach must not call the module (the session is in use, and
+// LibExit would destroy it under the run).
+void checkNoReportRunning();
+
 // Whether the load sequence ran (and has not been undone by unload).
 bool moduleLoaded();
 

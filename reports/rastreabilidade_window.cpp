@@ -343,14 +343,14 @@ bool TF_RRastreabilidadeSinteseDesossa::ExecutaConsultas(db::Connection& connect
     TF_RRastreabilidadeSinteseDesossa& w;
     Execucao& execucao;
     std::unique_ptr<ui::ModalScope> othersShutOut;
-    Display(TF_RRastreabilidadeSinteseDesossa& window, Execucao& e) : w(window), execucao(e) {
+    Display(TF_RRastreabilidadeSinteseDesossa& window, Execucao& e)
+        : w(window), execucao(e), othersShutOut(ui::backend().shutOutOthers(window)) {
       w.FExecucao = &execucao;
       w.lblProgresso->setCaption(progressText("Iniciando", {}));
       w.pnlProgresso->setVisible(true);
       w.pnlFiltros->setEnabled(false);
       w.B_Visualiza->setEnabled(false);
       w.B_Imprime->setEnabled(false);
-      othersShutOut = ui::backend().shutOutOthers(w);
     }
     ~Display() {
       othersShutOut.reset();

@@ -12,6 +12,9 @@ namespace rs::ui {
 
 namespace {
 
+// Nested runs are possible (a run's messages may start another window's).
+int runningWork = 0;
+
 // What the two threads share, under one mutex.
 struct Handover {
   std::mutex mutex;
@@ -26,6 +29,10 @@ struct Handover {
 void runInBackground(const std::function<void(const StepReport& step)>& work, const BackgroundWorkDisplay& display) {
   Application& app = application();
   app.checkThread();
+  ++runningWork;
+  struct Running {
+    ~Running() { --runningWork; }
+  } running;
   Handover h;
 
   const StepReport report = [&h, &app](std::string_view step) {
@@ -93,5 +100,7 @@ void runInBackground(const std::function<void(const StepReport& step)>& work, co
   }
   if (h.failure) std::rethrow_exception(h.failure);
 }
+
+bool backgroundWorkRunning() { return runningWork > 0; }
 
 }  // namespace rs::ui

@@ -31,4 +31,9 @@ struct BackgroundWorkDisplay {
 // its exception here. Must be called on the user-interface thread.
 void runInBackground(const std::function<void(const StepReport& step)>& work, const BackgroundWorkDisplay& display);
 
+// Whether a runInBackground is going on. The messages it lets through may
+// reach the host's own code, which may call the module again: such calls
+// must wait for the work's end rather than share what it uses.
+bool backgroundWorkRunning();
+
 }  // namespace rs::ui

@@ -155,5 +155,26 @@ TEST_F(ReportWindowExport, WindowsWithoutWaitingLiveUntilUnload) {
   EXPECT_FALSE(screen().ownerWindow);
 }
 
+// The messages a run lets through may reach the host's code: calls of the
+// module from there are refused until the run ends, since its session is in
+// use (and LibExit would destroy it under the run).
+TEST_F(ReportWindowExport, CallsDuringARunAreRefused) {
+  exFRRastreabilidadeSinteseDesossa(false);
+  auto& window = *reportWindows().at(0);
+  bool refused = false;
+  whileBusy([&] {
+    try {
+      checkNoReportRunning();
+    } catch (const std::exception& e) {
+      refused = std::string(e.what()).find("report is being run") != std::string::npos;
+    }
+  });
+  whenModalShows([](ui::Form& preview) { pressKey(preview, ui::vk::Escape); });
+  click(*window.B_Visualiza);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(pendingModalActions(), 0u) << "the preview did not show";
+  EXPECT_NO_THROW(checkNoReportRunning());
+}
+
 }  // namespace
 }  // namespace rs::module
