@@ -209,11 +209,11 @@ HWND createMainWindow(HINSTANCE instance) {
   wc.lpszClassName = L"RsDemoHost";
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
   RegisterClassW(&wc);
-  HWND main = CreateWindowW(L"RsDemoHost", L"ERP (host de demonstração)", WS_OVERLAPPEDWINDOW, 0, 0, 1000, 700,
+  HWND main = CreateWindowW(L"RsDemoHost", L"ERP - host de demonstração", WS_OVERLAPPEDWINDOW, 0, 0, 1000, 700,
                             nullptr, nullptr, instance, nullptr);
   if (!main) throw std::runtime_error("cannot create the main window");
   HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  const wchar_t* captions[3] = {L"Relatório (modal)", L"Relatório sem esperar", L"Encerrar"};
+  const wchar_t* captions[3] = {L"Relatório modal", L"Relatório sem esperar", L"Encerrar"};
   const int ids[3] = {kOpenModal, kOpenWithoutWaiting, kQuit};
   for (int i = 0; i < 3; ++i) {
     host.buttons[i] = CreateWindowW(L"BUTTON", captions[i], WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
