@@ -132,6 +132,18 @@ RS_EXPORT void RS_REGISTER_CALL SetEmpresa(double codigoEmpresa) {
   if (!ok) signalFailure();
 }
 
+RS_EXPORT void RS_REGISTER_CALL Ex_F_RRastreabilidadeSinteseDesossa(void*, uint8_t modal) {
+  bool ok = guarded([&] {
+#if RS_MODULE_HAS_UI
+    rs::module::exFRRastreabilidadeSinteseDesossa(modal != 0);
+#else
+    throw rs::Error(std::string("This build of the module opens no window (asked for one ") +
+                    (modal != 0 ? "shown modally)" : "shown without waiting)"));
+#endif
+  });
+  if (!ok) signalFailure();
+}
+
 RS_EXPORT void RS_REGISTER_CALL LibExit(void) {
   bool ok = guarded([] { rs::module::libExit(); });
   if (!ok) signalFailure();

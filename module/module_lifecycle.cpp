@@ -12,14 +12,15 @@
 #include "session/module_config.h"
 #if RS_MODULE_HAS_UI
 #include "lookup/lookup_dialogs.h"
+#include "module/report_windows.h"
 #include "ui/application.h"
 #endif
 
 namespace rs::module {
 
 // Module-wide objects live behind plain pointers that only the sequences
-// below set and clear (Global_Library, the lookup dialogs, the correlation
-// tables): none is an
+// below set and clear (Global_Library, the lookup dialogs, the report
+// windows shown without waiting, the correlation tables): none is an
 // object with a static destructor, so the C++ runtime never destroys one
 // behind the sequences' back, whatever order it destroys statics in at exit.
 // Every release step clears the reference before it destroys the object and
@@ -29,9 +30,10 @@ namespace rs::module {
 // Load order, and release in reverse:
 //   load:    correlation tables -> configuration and regional settings ->
 //            Global_Library -> lookup dialogs -> short date format
-//   LibExit: lookup dialogs -> Global_Library -> widget layer
-//   unload:  what LibExit left -> report windows -> correlation tables ->
-//            database client libraries
+//   LibExit: lookup dialogs -> Global_Library (report windows stay, and
+//            the widget layer with them)
+//   unload:  what LibExit left -> report windows -> widget layer ->
+//            correlation tables -> database client libraries
 namespace {
 
 constinit bool loaded = false;
@@ -53,8 +55,13 @@ void releaseSessionObjects() noexcept {
 
 // What only the unload sequence releases, after the session objects.
 void releaseModuleObjects() noexcept {
-  // Report windows opened without waiting are destroyed here, before the
-  // tables and the client libraries they might use.
+  // Report windows opened without waiting are destroyed here, then the
+  // owner window of every module window, before the tables and the client
+  // libraries they might use.
+#if RS_MODULE_HAS_UI
+  destroyReportWindows();
+  ui::application().shutdown();
+#endif
   integration::releaseCorrelationTables();
   // Database client libraries last, once no session is left to use them.
   // Not on Windows: this runs under the loader lock there, where freeing a
@@ -105,12 +112,16 @@ void dbSyncXE(const std::string& connectionText) {
 
 void setEmpresa(double codigoEmpresa) { library().SetEmpresa(codigoEmpresa); }
 
-void libExit() {
-  releaseSessionObjects();
 #if RS_MODULE_HAS_UI
-  ui::application().shutdown();
-#endif
+void exFRRastreabilidadeSinteseDesossa(bool modal) {
+  (void)library();  // fails at once after LibExit
+  // The windows ask for the connection whenever they use it: those shown
+  // without waiting outlive Global_Library.
+  abreRastreabilidadeSinteseDesossa([]() -> db::Connection& { return library().DBXConnection; }, modal);
 }
+#endif
+
+void libExit() { releaseSessionObjects(); }
 
 void unloadModule(UnloadReason reason) {
   loaded = false;

@@ -23,9 +23,15 @@ void dbSyncXE(const std::string& connectionText);
 // SetEmpresa: makes `codigoEmpresa` the session's current company.
 void setEmpresa(double codigoEmpresa);
 
+// Ex_F_RRastreabilidadeSinteseDesossa: opens a new report window, modally
+// after the server-clock check or without waiting (see report_windows.h).
+// Only in builds with the widget layer.
+void exFRRastreabilidadeSinteseDesossa(bool modal);
+
 // LibExit: destroys the lookup dialogs and Global_Library (which closes the
-// session), then the widget layer's owner window. Touches no database when no
-// session was opened. A second call finds nothing left and does nothing.
+// session). Report windows shown without waiting, and the widget layer's
+// owner window, stay until unload. Touches no database when no session was
+// opened. A second call finds nothing left and does nothing.
 void libExit();
 
 // Why the unload sequence runs.
@@ -39,7 +45,9 @@ enum class UnloadReason {
   ProcessExiting,
 };
 
-// Unload: frees the correlation tables and whatever LibExit did not release.
+// Unload: frees whatever LibExit did not release, the report windows shown
+// without waiting, the widget layer's owner window and the correlation
+// tables.
 // Safe to reach more than once and after LibExit: each module-wide object is
 // released at most once, its reference cleared before it is destroyed.
 void unloadModule(UnloadReason reason);

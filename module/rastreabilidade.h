@@ -26,9 +26,6 @@
 // message. The exception is continuable: a host handler that returns
 // EXCEPTION_CONTINUE_EXECUTION makes the call return normally.
 #include <stdint.h>
-#ifndef __cplusplus
-#include <stdbool.h>
-#endif
 
 #if defined(__i386__)
 // The host keeps its stack aligned to 4 bytes only, while GCC's code assumes
@@ -46,12 +43,13 @@ extern "C" {
 
 void RS_REGISTER_CALL DBSyncXE(void* unused1, void* unused2, const char* connectionText);
 void RS_REGISTER_CALL SetEmpresa(double codigoEmpresa);
-// Opens a new report window. `modal` non-zero: compares the server's clock
+// Opens a new report window. `modal` is a one-byte Boolean (in DL on 32-bit
+// x86; the rest of EDX is not read). Non-zero: compares the server's clock
 // with the local one (3 hours either way at most; beyond, a warning box is
 // the whole answer), shows the window modally and destroys it before
 // returning. Zero: shows the window without waiting and returns; closing it
 // hides it, and it is destroyed when the library is unloaded.
-void RS_REGISTER_CALL Ex_F_RRastreabilidadeSinteseDesossa(void* unused, bool modal);
+void RS_REGISTER_CALL Ex_F_RRastreabilidadeSinteseDesossa(void* unused, uint8_t modal);
 void RS_REGISTER_CALL LibExit(void);
 // The message of the calling thread's last failed call; "" when the last
 // call succeeded. Valid until the thread's next call of an export.

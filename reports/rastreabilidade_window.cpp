@@ -69,7 +69,10 @@ lookup::TF_PesquisaGlobal7Report& pesquisa() {
 }  // namespace
 
 TF_RRastreabilidadeSinteseDesossa::TF_RRastreabilidadeSinteseDesossa(db::Connection& connection, std::string name)
-    : TCF_Print_Form7(std::move(name)), FConnection(connection) {
+    : TF_RRastreabilidadeSinteseDesossa([&connection]() -> db::Connection& { return connection; }, std::move(name)) {}
+
+TF_RRastreabilidadeSinteseDesossa::TF_RRastreabilidadeSinteseDesossa(ConnectionSource connection, std::string name)
+    : TCF_Print_Form7(std::move(name)), FConnection(std::move(connection)) {
   setCaption("Rastreabilidade Sintese da Desossa");
   setClientSize(507, 329);
 
@@ -145,14 +148,14 @@ TF_RRastreabilidadeSinteseDesossa::TF_RRastreabilidadeSinteseDesossa(db::Connect
   B_Visualiza->OnClick = [this](ui::Component& s) { B_VisualizaClick(s); };
   B_Imprime->OnClick = [this](ui::Component& s) { B_VisualizaClick(s); };
 
-  FLogo.GetLogotipo = [this] { return session::GetLogotipo(FConnection); };
+  FLogo.GetLogotipo = [this] { return session::GetLogotipo(conexao()); };
 }
 
 TF_RRastreabilidadeSinteseDesossa::~TF_RRastreabilidadeSinteseDesossa() = default;
 
 void TF_RRastreabilidadeSinteseDesossa::CarregaLinhasProducao() {
   cds_LinhaProducao = db::RowSet();
-  db::Query q(FConnection);
+  db::Query q(conexao());
   q.setSql(toLines(Q_LinhaProducaoSql));
   q.open();
   cds_LinhaProducao = q.takeRows();
@@ -162,10 +165,10 @@ void TF_RRastreabilidadeSinteseDesossa::CarregaLinhasProducao() {
 
 void TF_RRastreabilidadeSinteseDesossa::FormShow(ui::Component&) {
   CarregaLinhasProducao();
-  session::LimpaClausulaIn(FConnection, kChaveOrdensProducao);
+  session::LimpaClausulaIn(conexao(), kChaveOrdensProducao);
   dblLinhaProducao->setKeyValue(db::Cell{int64_t{0}});
 
-  const auto today = [this] { return TDateTime(std::floor(session::GetDataHoraServidor(FConnection).days())); };
+  const auto today = [this] { return TDateTime(std::floor(session::GetDataHoraServidor(conexao()).days())); };
   dtDataInicio->setDate(today());
   dtDataFim->setDate(today());
   dtDataAbateInicio->setDate(TDateTime(today().days() - 1));
@@ -219,7 +222,7 @@ void TF_RRastreabilidadeSinteseDesossa::edtDestinosKeyDown(ui::Component&, ui::K
 
 void TF_RRastreabilidadeSinteseDesossa::InsereOrdemProducao() {
   FState.ordensProducao = edtOrdemProducao->text();
-  reports::InsereOrdemProducao(FConnection, FState);
+  reports::InsereOrdemProducao(conexao(), FState);
 }
 
 void TF_RRastreabilidadeSinteseDesossa::btnOrdemProducaoClick(ui::Component&) {
@@ -244,7 +247,7 @@ void TF_RRastreabilidadeSinteseDesossa::b_pesquisaDestinoClick(ui::Component&) {
   if (!destinos) return;
   for (const std::string& destino : *destinos) {
     edtDestinos->addLine(destino);
-    session::InsereClausulaIn(FConnection, kChaveDestinos, db::Value::unicodeString(destino));
+    session::InsereClausulaIn(conexao(), kChaveDestinos, db::Value::unicodeString(destino));
   }
   edtDestinos->setFocus();
   edtDestinosExit(*edtDestinos);
@@ -272,9 +275,9 @@ void TF_RRastreabilidadeSinteseDesossa::B_VisualizaClick(ui::Component& sender) 
   // The document reads the rows it was built over: drop it before they go.
   FRelatorio.reset();
   FDados = ReportData{};
-  FDados = runReport(FConnection, FState);
+  FDados = runReport(conexao(), FState);
   FRelatorio = buildRelatorioDocument(FState, FDados.cds_Relatorio, FDados.cds_RelEntradas, FLogo);
-  const TDateTime emissao = session::GetDataHoraServidor(FConnection);
+  const TDateTime emissao = session::GetDataHoraServidor(conexao());
   WorkbookWriter workbook;
 #ifdef RS_REPORT_WORKBOOK
   workbook = [this, emissao](reporting::OutputFile& file) {

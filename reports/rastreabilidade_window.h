@@ -9,6 +9,7 @@
 // The window keeps its choices in a ReportState and runs the report through
 // runReport, the path the command-line tool takes too; the output step
 // (ImprimeOuVisualiza) then shows the preview or the print dialog.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,11 +53,18 @@ double lineKey(const db::Cell& key);
 
 // ---- the window
 
+// Where the window finds the session's connection each time it needs it.
+// The module's windows outlive its session (LibExit leaves them alone), so
+// they ask for it rather than keep it; the answer throws once it is gone.
+using ConnectionSource = std::function<db::Connection&()>;
+
 class TF_RRastreabilidadeSinteseDesossa : public framework::TCF_Print_Form7 {
  public:
-  // `connection`: the session's DBXConnection, which must outlive the
-  // window. The pickers use the module's multi-select dialog
+  // The pickers use the module's multi-select dialog
   // (lookup::F_PesquisaGlobal7Report).
+  explicit TF_RRastreabilidadeSinteseDesossa(ConnectionSource connection,
+                                             std::string name = "F_RRastreabilidadeSinteseDesossa");
+  // `connection` must outlive the window.
   explicit TF_RRastreabilidadeSinteseDesossa(db::Connection& connection,
                                              std::string name = "F_RRastreabilidadeSinteseDesossa");
   ~TF_RRastreabilidadeSinteseDesossa() override;
@@ -120,7 +128,9 @@ class TF_RRastreabilidadeSinteseDesossa : public framework::TCF_Print_Form7 {
   void LeControles();
   void CarregaLinhasProducao();
 
-  db::Connection& FConnection;
+  db::Connection& conexao() { return FConnection(); }
+
+  ConnectionSource FConnection;
   ReportState FState;
   ReportData FDados;
   LogoCache FLogo;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Windows build of the library from its PE tables and its code,
 # the way the ERP's desktop client will meet it:
-#   - it exports exactly DBSyncXE, SetEmpresa, LibExit and
+#   - it exports exactly DBSyncXE, SetEmpresa,
+#     Ex_F_RRastreabilidadeSinteseDesossa, LibExit and
 #     RastreabilidadeLastError, by undecorated name;
 #   - 32-bit: each export returns in the register convention: SetEmpresa
 #     removes its 8-byte Double ("ret $0x8"), the others take nothing from
@@ -80,7 +81,7 @@ done < <(awk '/^\[Ordinal\/Name Pointer\] Table/ { table = 1; next }
               table && /^[ \t]*\[ *[0-9]+\]/ { gsub(/[\[\]]/, " "); print $1, $2; next }
               table { exit }' <<<"$private")
 
-expected=(DBSyncXE SetEmpresa LibExit RastreabilidadeLastError)
+expected=(DBSyncXE SetEmpresa Ex_F_RRastreabilidadeSinteseDesossa LibExit RastreabilidadeLastError)
 for name in "${expected[@]}"; do
   if [ -n "${export_address[$name]:-}" ]; then
     pass "exports $name by its undecorated name (at ${export_address[$name]})"
@@ -97,7 +98,7 @@ if [ ${#exported_names[@]} -eq 0 ]; then
 elif [ ${#unexpected[@]} -eq 0 ]; then
   pass "exports nothing else (${#exported_names[@]} names)"
 else
-  fail "exports more than the four functions: ${unexpected[*]}"
+  fail "exports more than the ${#expected[@]} functions: ${unexpected[*]}"
 fi
 
 # ----------------------------------------------------- how the exports return

@@ -181,7 +181,7 @@ static struct register_call no_arguments(void* target) {
   return c;
 }
 
-enum export_id { DBSYNCXE, SETEMPRESA, LIBEXIT };
+enum export_id { DBSYNCXE, SETEMPRESA, EX_F_RRASTREABILIDADE, LIBEXIT, LAST_ERROR, EXPORT_COUNT };
 
 struct step {
   const char* title;
@@ -189,6 +189,7 @@ struct step {
   const char* connection_text; /* DBSyncXE: "good" or "wrong password" text below */
   double company;              /* SetEmpresa */
   const char* expected_error;  /* NULL: the call must succeed; else a text the error holds */
+  uint32_t edx;                /* Ex_F_RRastreabilidadeSinteseDesossa: the Boolean in DL, junk above */
 };
 
 int main(int argc, char** argv) {
@@ -225,9 +226,10 @@ int main(int argc, char** argv) {
     printf("FAIL dlopen %s: %s\n0 passed, 1 failed\n", library, dlerror());
     return 1;
   }
-  static const char* const names[] = {"DBSyncXE", "SetEmpresa", "LibExit", "RastreabilidadeLastError"};
-  void* exports[4];
-  for (int i = 0; i < 4; ++i) {
+  static const char* const names[EXPORT_COUNT] = {"DBSyncXE", "SetEmpresa", "Ex_F_RRastreabilidadeSinteseDesossa",
+                                                  "LibExit", "RastreabilidadeLastError"};
+  void* exports[EXPORT_COUNT];
+  for (int i = 0; i < EXPORT_COUNT; ++i) {
     exports[i] = dlsym(handle, names[i]);
     if (!exports[i]) {
       printf("FAIL dlsym %s: not exported\n", names[i]);
@@ -248,15 +250,21 @@ int main(int argc, char** argv) {
            wrong_password);
 
   const struct step steps[] = {
-      {"DBSyncXE(0, 0, connection text) opens the session", DBSYNCXE, good_text, 0, NULL},
-      {"SetEmpresa(2.5) changes the company", SETEMPRESA, NULL, 2.5, NULL},
-      {"DBSyncXE with a wrong password is refused", DBSYNCXE, wrong_text, 0, "ORA-01017"},
+      {"DBSyncXE(0, 0, connection text) opens the session", DBSYNCXE, good_text, 0, NULL, 0},
+      {"SetEmpresa(2.5) changes the company", SETEMPRESA, NULL, 2.5, NULL, 0},
+      {"DBSyncXE with a wrong password is refused", DBSYNCXE, wrong_text, 0, "ORA-01017", 0},
       /* The refused logon left no session: the statement's own connect is
        * refused too, and the callee's error path must still remove the Double. */
-      {"SetEmpresa(1.0) without a session fails", SETEMPRESA, NULL, 1.0, "ORA-01017"},
-      {"DBSyncXE(0, 0, connection text) opens a session again", DBSYNCXE, good_text, 0, NULL},
-      {"SetEmpresa(1.0) changes the company", SETEMPRESA, NULL, 1.0, NULL},
-      {"LibExit() releases the module", LIBEXIT, NULL, 0, NULL},
+      {"SetEmpresa(1.0) without a session fails", SETEMPRESA, NULL, 1.0, "ORA-01017", 0},
+      {"DBSyncXE(0, 0, connection text) opens a session again", DBSYNCXE, good_text, 0, NULL, 0},
+      {"SetEmpresa(1.0) changes the company", SETEMPRESA, NULL, 1.0, NULL, 0},
+      /* This build has no windows: the export says what it was asked for,
+       * which shows it read the Boolean from DL alone. */
+      {"Ex_F_RRastreabilidadeSinteseDesossa(0, DL=1, junk above DL) asks for a modal window", EX_F_RRASTREABILIDADE,
+       NULL, 0, "shown modally", 0xDEADBE01u},
+      {"Ex_F_RRastreabilidadeSinteseDesossa(0, DL=0, junk above DL) asks for one without waiting",
+       EX_F_RRASTREABILIDADE, NULL, 0, "shown without waiting", 0xDEADBE00u},
+      {"LibExit() releases the module", LIBEXIT, NULL, 0, NULL, 0},
   };
 
   for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
@@ -281,14 +289,21 @@ int main(int argc, char** argv) {
         snprintf(shown, sizeof shown, "SetEmpresa");
         break;
       }
+      case EX_F_RRASTREABILIDADE:
+        c.eax = 0; /* the unused pointer */
+        c.edx = s->edx;
+        snprintf(shown, sizeof shown, "Ex_F_RRastreabilidadeSinteseDesossa");
+        break;
       case LIBEXIT:
         snprintf(shown, sizeof shown, "LibExit");
+        break;
+      default:
         break;
     }
     register_call(&c);
     int ok = state_ok(shown, &c);
 
-    struct register_call e = no_arguments(exports[3]);
+    struct register_call e = no_arguments(exports[LAST_ERROR]);
     register_call(&e);
     ok &= state_ok("RastreabilidadeLastError", &e);
     const char* error = (const char*)(uintptr_t)e.result;

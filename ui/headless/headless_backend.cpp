@@ -292,6 +292,9 @@ EditBuffer::Options HeadlessControlPeer::editOptions() const {
 HeadlessFormPeer::HeadlessFormPeer(Form& f) : form_(f) { state().peers.push_back(this); }
 
 HeadlessFormPeer::~HeadlessFormPeer() {
+  // The form is being destroyed (its name is still there: the peer goes
+  // before the form's base parts).
+  if (alive_) note("destroy " + form_.name());
   auto& peers = state().peers;
   peers.erase(std::remove(peers.begin(), peers.end(), this), peers.end());
 }

@@ -38,7 +38,8 @@ struct Screen {
   // took the activation) or empty (none).
   std::string activeWindow = "host";
   // What happened to the windows, in order: "disable host", "show F",
-  // "activate F", "enable host", "activate host", "hide F", "gone F"...
+  // "activate F", "enable host", "activate host", "hide F", "gone F" (its
+  // window destroyed from outside), "destroy F" (the form destroyed)...
   // Tests may add their own entries to see where their events fall.
   std::vector<std::string> windowEvents;
   // A quit request waiting in the queue (PostQuitMessage), and its code.

@@ -1,0 +1,159 @@
+// The report window export in the process, on the headless backend and an
+// embedded database: the clock check of the modal showing at its limits,
+// windows shown without waiting living on past LibExit until unload.
+#include "module/report_windows.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "module/module_lifecycle.h"
+#include "session/global_library.h"
+#include "session/module_config.h"
+#include "support/test_database.h"
+#include "ui/application.h"
+#include "ui/headless/screen.h"
+#include "ui/headless/user.h"
+
+namespace rs::module {
+namespace {
+
+using namespace ui::headless;
+constexpr const char* kWindowName = "F_RRastreabilidadeSinteseDesossa";
+constexpr double kSecond = 1.0 / 86400;
+
+TDateTime at(int year, int month, int day, int hour, int minute, int second, int millisecond = 0) {
+  return TDateTime::fromParts(DateParts{year, month, day, hour, minute, second, millisecond});
+}
+
+TEST(ServerClockCheck, AcceptsAtMostThreeHoursEitherWay) {
+  const TDateTime local = at(2026, 12, 15, 12, 0, 0);
+  struct Case {
+    TDateTime servidor;
+    TDateTime local;
+    bool aceito;
+  } cases[] = {
+      {local, local, true},
+      {at(2026, 12, 15, 15, 0, 0), local, true},   // exactly 0.125 day ahead
+      {at(2026, 12, 15, 9, 0, 0), local, true},    // exactly 0.125 day behind
+      {at(2026, 12, 15, 15, 0, 1), local, false},  // one second more, either way
+      {at(2026, 12, 15, 8, 59, 59), local, false},
+      // The server reads to the second: a local reading later within the
+      // same second is the same second.
+      {at(2026, 12, 15, 9, 0, 0), at(2026, 12, 15, 12, 0, 0, 999), true},
+      {at(2026, 12, 15, 15, 0, 0), at(2026, 12, 15, 11, 59, 59, 999), false},
+      // Across midnight and a day apart.
+      {at(2026, 12, 16, 1, 30, 0), at(2026, 12, 15, 22, 30, 0), true},
+      {at(2026, 12, 16, 12, 0, 0), local, false},
+      {at(2026, 12, 14, 12, 0, 0), local, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(relogioServidorAceito(c.servidor, c.local), c.aceito)
+        << "server " << c.servidor.days() << " local " << c.local.days();
+}
+
+class ReportWindowExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetScreen();
+    setenv(session::kRolePasswordVariable, test::kTestRolePassword, 1);
+    // The server's clock is read when a session connects.
+    db_.admin().setServerClock(kServidor, 0);
+    loadModule({});
+    dbSyncXE("SERVER NAME=" + db_.connectIdentifier() + "\r\nUSER NAME=" + test::kTestUser +
+             "\r\nPASSWORD=" + test::kTestPassword + "\r\nDEFAULT COMPANY=1");
+  }
+  void TearDown() override {
+    libExit();
+    unloadModule(UnloadReason::LibraryUnloaded);
+    unsetenv(session::kRolePasswordVariable);
+    resetScreen();
+  }
+
+  size_t events(const std::string& what) {
+    const auto& e = screen().windowEvents;
+    return static_cast<size_t>(std::count(e.begin(), e.end(), what + " " + kWindowName));
+  }
+
+  const TDateTime kServidor = at(2026, 12, 15, 12, 0, 0);
+  test::TestDatabase db_;
+};
+
+TEST_F(ReportWindowExport, ModalOpensWithinThreeHoursAndWarnsBeyond) {
+  const TDateTime servidor = kServidor;
+  struct Case {
+    const char* what;
+    double localMinusServer;  // in days
+    bool opens;
+  } cases[] = {
+      {"local exactly 3 hours ahead", 0.125, true},
+      {"local exactly 3 hours behind", -0.125, true},
+      {"local 3 hours and a second ahead", 0.125 + kSecond, false},
+      {"local 3 hours and a second behind", -0.125 - kSecond, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetScreen();
+    ScopedLocalClock local([&] { return TDateTime(servidor.days() + c.localMinusServer); });
+    std::string shownModally;
+    if (c.opens) whenModalShows([&](ui::Form& f) {
+        shownModally = f.name();
+        click(*static_cast<reports::TF_RRastreabilidadeSinteseDesossa&>(f).B_Sair);
+      });
+    exFRRastreabilidadeSinteseDesossa(true);
+    EXPECT_EQ(pendingModalActions(), 0u);
+    if (c.opens) {
+      EXPECT_EQ(shownModally, kWindowName);
+      EXPECT_TRUE(screen().messages.empty());
+      EXPECT_EQ(events("destroy"), 1u);  // before the call returned
+    } else {
+      EXPECT_EQ(events("show"), 0u);
+      ASSERT_EQ(screen().messages.size(), 1u);
+      EXPECT_EQ(screen().messages[0].kind, ui::MessageKind::Warning);
+      EXPECT_EQ(screen().messages[0].text, kRelogioMuitoDiferente);
+    }
+    EXPECT_TRUE(reportWindows().empty());
+  }
+}
+
+TEST_F(ReportWindowExport, WindowsWithoutWaitingLiveUntilUnload) {
+  // Far off clocks do not matter: only the modal showing compares them.
+  ScopedLocalClock local([] { return at(2026, 12, 20, 12, 0, 0); });
+
+  exFRRastreabilidadeSinteseDesossa(false);
+  exFRRastreabilidadeSinteseDesossa(false);
+  EXPECT_EQ(events("show"), 2u);
+  EXPECT_TRUE(screen().messages.empty());
+
+  const std::vector<reports::TF_RRastreabilidadeSinteseDesossa*> windows = reportWindows();
+  ASSERT_EQ(windows.size(), 2u);
+  EXPECT_NE(windows[0], windows[1]);
+
+  // Closing hides; LibExit leaves the windows and their owner alone.
+  closeBox(*windows[0]);
+  EXPECT_FALSE(windows[0]->showing());
+  EXPECT_EQ(events("hide"), 1u);
+  libExit();
+  EXPECT_EQ(reportWindows().size(), 2u);
+  EXPECT_EQ(events("destroy"), 0u);
+  EXPECT_TRUE(screen().ownerWindow);
+
+  // The window left on screen outlives the session: a command says so in
+  // the error box instead of reaching a session that is gone.
+  click(*windows[1]->B_Visualiza);
+  ASSERT_EQ(screen().messages.size(), 1u);
+  EXPECT_EQ(screen().messages[0].kind, ui::MessageKind::Error);
+  EXPECT_NE(screen().messages[0].text.find("LibExit"), std::string::npos) << screen().messages[0].text;
+  EXPECT_TRUE(windows[1]->showing());
+
+  unloadModule(UnloadReason::LibraryUnloaded);
+  EXPECT_EQ(events("destroy"), 2u);
+  EXPECT_FALSE(screen().ownerWindow);
+}
+
+}  // namespace
+}  // namespace rs::module
