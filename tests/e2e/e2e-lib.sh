@@ -17,7 +17,7 @@ e2e_start() {
   art="$build/e2e-artifacts/$name"
   work="$build/e2e-work/$name"
   log="$work/e2e.log"
-  rm -rf "$art" "$log"
+  rm -rf "$art" "$log" "$work/driver.log"
   mkdir -p "$art" "$work"
 
   wine=$(command -v wine64 || true)
