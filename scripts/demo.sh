@@ -90,6 +90,7 @@ art="$out"  # the screenshots go next to the demo's other outputs
 rm -f "$art"/window-*.png
 use_arial_substitute
 start_demo_host "$host_exe" "$dll" "$db" demo
+host_error_check
 hostwin="ERP_-_host_de_demonstração"
 wait_layout "^LAYOUT $hostwin/Relatório_modal " 10
 click_on "$hostwin/Relatório_modal"

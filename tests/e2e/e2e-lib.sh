@@ -211,7 +211,7 @@ print_to_file() {
 # on the embedded database DB-FILE as USER (the password in
 # RASTREABILIDADE_PASSWORD), logging to $log and describing its windows in
 # $layout_file; sets host_pid. The host connects at once (DBSyncXE,
-# SetEmpresa); this waits until it has.
+# SetEmpresa); this waits until it has or has failed (host_error_check).
 start_demo_host() {
   local exe=$1 library=$2 db=$3 user=$4
   layout_file="$work/layout.txt"
@@ -220,7 +220,6 @@ start_demo_host() {
     exec "$wine" "$exe" "$library" --log "$(winpath "$log")" --layout "$(winpath "$layout_file")") >"$work/host.log" 2>&1 &
   host_pid=$!
   wait_for '^HOST (SetEmpresa .* ok|ERROR)' 120
-  host_error_check
 }
 # host_error_check: fails with the host's message when a module call failed.
 host_error_check() { ! grep -q '^HOST ERROR' "$log" || fail "$(grep '^HOST ERROR' "$log")"; }

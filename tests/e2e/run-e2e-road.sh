@@ -12,7 +12,9 @@
 # which must read as the command-line tool's PDF for the same choices (same
 # texts, same page count); then the window without waiting twice (the call
 # returns at once, the first window closed and hidden), and LibExit and
-# unload with both windows alive: the host must exit 0. Screenshots of the
+# unload with both windows alive: the host must exit 0. Last, a refused
+# connection: the module's error reaches the host's log and error box
+# without the password. Screenshots of the
 # window, both pickers and the preview in <build>/e2e-artifacts/road/.
 set -euo pipefail
 
@@ -53,6 +55,7 @@ report=Rastreabilidade_Sintese_da_Desossa
 picker=Pesquisa_
 hostwin="ERP_-_host_de_demonstração"
 start_demo_host "$host_exe" "$dll" "$db" demo
+host_error_check
 wait_layout "^LAYOUT $hostwin/Relatório_modal "
 sleep 0.5
 
@@ -189,4 +192,26 @@ wait "$host_pid" || fail "the host exited with an error"
 host_pid=""
 grep -q '^HOST rc=0$' "$log" || fail "host: $(grep '^HOST rc' "$log")"
 grep -F -q "$RASTREABILIDADE_PASSWORD" "$log" "$work/host.log" "$layout_file" && fail "the password reached a log"
+
+# ---- a refused connection: the module's structured exception reaches the
+# host, which shows and logs its message (never the password) and can still
+# release the module.
+log="$work/e2e-refused.log"
+rm -f "$log"
+wrong="wrong$(random_word)"
+RASTREABILIDADE_PASSWORD="$wrong" start_demo_host "$host_exe" "$dll" "$db" demo
+grep -qE '^HOST ERROR DBSyncXE: .+' "$log" || fail "no refused connection: $(cat "$log")"
+grep -q '^HOST SetEmpresa' "$log" && fail "SetEmpresa ran after a failed DBSyncXE"
+wait_for_dialog '^ERP$' "error box"
+sleep 0.5
+shot 09-connect-refused
+keys Return
+wait_layout "^LAYOUT $hostwin/Encerrar " 10
+click_on "$hostwin/Encerrar"
+wait_for '^HOST rc=' 30
+grep -q '^HOST LibExit ok$' "$log" || fail "LibExit after a refused connection: $(grep '^HOST' "$log")"
+grep -q '^HOST rc=1$' "$log" || fail "the host hid the failure: $(grep '^HOST rc' "$log")"
+host_pid=""
+grep -F -q "$wrong" "$log" "$work/host.log" "$layout_file" && fail "the password reached a log"
+echo "refused connection: $(grep '^HOST ERROR' "$log")" >>"$work/driver.log"
 echo "e2e road passed; $pages page(s); screenshots in $art"
