@@ -212,6 +212,8 @@ print_to_file() {
 # RASTREABILIDADE_PASSWORD), logging to $log and describing its windows in
 # $layout_file; sets host_pid. The host connects at once (DBSyncXE,
 # SetEmpresa); this waits until it has or has failed (host_error_check).
+# Wine runs in Brazilian Portuguese, as the plants' computers do: the
+# window's numbers and dates then read as the command-line tool's.
 start_demo_host() {
   local exe=$1 library=$2 db=$3 user=$4
   layout_file="$work/layout.txt"

@@ -49,6 +49,7 @@ struct Host {
   HWND main = nullptr;
   HWND buttons[3] = {};
   int failures = 0;
+  int modalCalls = 0;  // report windows shown modally, still open
   bool released = false;
 };
 Host host;
@@ -114,7 +115,7 @@ void connect() {
                      "\r\nPASSWORD=" + ansi(environment(L"RASTREABILIDADE_PASSWORD")) +
                      "\r\nDEFAULT COMPANY=" + ansi(company) + "\r\n";
   std::optional<std::string> error = host.module->dbSyncXE(text);
-  text.assign(text.size(), '\0');  // the password does not outlive the call
+  SecureZeroMemory(text.data(), text.size());  // the password does not outlive the call
   if (!report("DBSyncXE", error)) return;
   host.log->line("HOST DBSyncXE ok");
   wchar_t* end = nullptr;
@@ -128,7 +129,9 @@ void openReport(bool modal) {
   host.log->line(modal ? "HOST call modal" : "HOST call without waiting");
   refreshLayout();
   const ULONGLONG start = GetTickCount64();
+  if (modal) ++host.modalCalls;
   const std::optional<std::string> error = host.module->openReport(modal);
+  if (modal) --host.modalCalls;
   const ULONGLONG ms = GetTickCount64() - start;
   if (!report("Ex_F_RRastreabilidadeSinteseDesossa", error)) return;
   host.log->line(std::string(modal ? "HOST modal returned" : "HOST returned without waiting") +
@@ -140,6 +143,11 @@ void openReport(bool modal) {
 // the main window goes.
 void release() {
   if (host.released) return;
+  if (host.modalCalls > 0) {
+    // The module is inside a call: the client waits for the window to close.
+    host.log->line("HOST close the report window first");
+    return;
+  }
   host.released = true;
   enableButtons(false, false);
   if (!host.module) {  // the library never loaded

@@ -56,12 +56,12 @@ ModuleLibrary::ModuleLibrary(const std::wstring& path) {
     FreeLibrary(module_);
     throw;
   }
-  AddVectoredExceptionHandler(1, moduleExceptionHandler);
+  exceptionHandler_ = AddVectoredExceptionHandler(1, moduleExceptionHandler);
 }
 
 ModuleLibrary::~ModuleLibrary() {
   unload();
-  RemoveVectoredExceptionHandler(reinterpret_cast<void*>(moduleExceptionHandler));
+  if (exceptionHandler_) RemoveVectoredExceptionHandler(exceptionHandler_);
 }
 
 template <typename Call>

@@ -44,6 +44,7 @@ class ModuleLibrary {
   using LastErrorFn = const char* RS_REGISTER_CALL (*)();
 
   HMODULE module_ = nullptr;
+  void* exceptionHandler_ = nullptr;
   DBSyncXEFn dbSyncXE_ = nullptr;
   SetEmpresaFn setEmpresa_ = nullptr;
   OpenReportFn openReport_ = nullptr;
