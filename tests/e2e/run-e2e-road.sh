@@ -88,8 +88,8 @@ sleep 1
 shot 02-order-picker
 # mark_row ROW: a click on the row's mark box.
 mark_row() {
-  local x y w h
-  read -r x y w h < <(awk -v n="$picker/LIST#1.row$1" '$1=="LAYOUT" && $2==n {print $3, $4, $5, $6; exit}' "$layout_file")
+  local x="" y h
+  read -r x y h < <(awk -v n="$picker/LIST#1.row$1" '$1=="LAYOUT" && $2==n {print $3, $4, $6; exit}' "$layout_file") || true
   [ -n "$x" ] || fail "no row $1 in the picker"
   xdotool mousemove $((x + 20)) $((y + h / 2)) click 1
   sleep 0.4
@@ -185,7 +185,8 @@ click_on "$hostwin/Encerrar"
 wait_for '^HOST rc=' 30
 host_error_check
 grep -q '^HOST before LibExit report windows visible=1 total=2$' "$log" || fail "$(grep '^HOST before' "$log")"
-grep -q '^HOST LibExit ok$' "$log" || fail "LibExit did not succeed"
+# LibExit leaves the windows to the unload, which destroys them.
+grep -q '^HOST LibExit ok report windows visible=1 total=2$' "$log" || fail "LibExit: $(grep '^HOST LibExit' "$log")"
 grep -q '^HOST FreeLibrary ok report windows visible=0 total=0$' "$log" ||
   fail "unload: $(grep '^HOST FreeLibrary' "$log")"
 wait "$host_pid" || fail "the host exited with an error"
@@ -209,7 +210,7 @@ keys Return
 wait_layout "^LAYOUT $hostwin/Encerrar " 10
 click_on "$hostwin/Encerrar"
 wait_for '^HOST rc=' 30
-grep -q '^HOST LibExit ok$' "$log" || fail "LibExit after a refused connection: $(grep '^HOST' "$log")"
+grep -q '^HOST LibExit ok ' "$log" || fail "LibExit after a refused connection: $(grep '^HOST' "$log")"
 grep -q '^HOST rc=1$' "$log" || fail "the host hid the failure: $(grep '^HOST rc' "$log")"
 host_pid=""
 grep -F -q "$wrong" "$log" "$work/host.log" "$layout_file" && fail "the password reached a log"

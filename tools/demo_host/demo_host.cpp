@@ -155,7 +155,7 @@ void release() {
     return;
   }
   host.log->line("HOST before LibExit " + windowCounts());
-  if (report("LibExit", host.module->libExit())) host.log->line("HOST LibExit ok");
+  if (report("LibExit", host.module->libExit())) host.log->line("HOST LibExit ok " + windowCounts());
   const bool freed = host.module->unload();
   if (!freed) ++host.failures;
   host.log->line(std::string("HOST FreeLibrary ") + (freed ? "ok " : "failed ") + windowCounts());
