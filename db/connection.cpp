@@ -43,14 +43,39 @@ void Connection::open() {
   if (session_) return;
   if (params_.database.empty())
     throw DatabaseError("", "Cannot connect '" + name_ + "': no database is set (SERVER NAME is empty)");
-  session_ = openDriverSession(params_);
+  std::unique_ptr<DriverSession> opened = openDriverSession(params_);
+  {
+    std::lock_guard lock(sessionMutex_);
+    session_ = std::move(opened);
+  }
   if (afterConnect) afterConnect(*this);  // an error leaves the session open
 }
 
 void Connection::close() {
-  if (!session_) return;
-  sentBeforeCurrentSession_ += session_->statementsSent();
-  session_.reset();
+  std::unique_ptr<DriverSession> closing;
+  {
+    std::lock_guard lock(sessionMutex_);
+    if (!session_) return;
+    sentBeforeCurrentSession_ += session_->statementsSent();
+    closing = std::move(session_);
+  }
+  // Ended outside the lock: a cancel() meanwhile finds no session.
+  closing.reset();
+}
+
+bool Connection::connected() const {
+  std::lock_guard lock(sessionMutex_);
+  return session_ != nullptr;
+}
+
+void Connection::cancel() {
+  std::lock_guard lock(sessionMutex_);
+  if (session_) session_->cancel();
+}
+
+void Connection::clearCancel() {
+  std::lock_guard lock(sessionMutex_);
+  if (session_) session_->clearCancel();
 }
 
 DriverSession& Connection::session() {
@@ -59,6 +84,7 @@ DriverSession& Connection::session() {
 }
 
 uint64_t Connection::statementsSent() const {
+  std::lock_guard lock(sessionMutex_);
   return sentBeforeCurrentSession_ + (session_ ? session_->statementsSent() : 0);
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "db/driver.h"
@@ -38,8 +39,19 @@ class Connection {
   // Opens the session and runs afterConnect. A failed connect leaves the
   // connection closed; a failing afterConnect leaves it open and rethrows.
   void open();
+  // Closes the session; a session the server has killed closes too.
   void close();
-  bool connected() const { return session_ != nullptr; }
+  bool connected() const;
+
+  // Asks the statement this connection's session is running to stop; when
+  // none is running, the next statement the session starts stops instead.
+  // The statement then fails with DatabaseError code "ORA-01013", text
+  // "user requested cancel of current operation", and the session stays
+  // usable. Safe to call from any thread while another thread runs
+  // statements on this connection; does nothing when there is no session.
+  void cancel();
+  // Forgets a cancel request that no statement has met yet.
+  void clearCancel();
 
   // Runs after every connect, with this connection.
   std::function<void(Connection&)> afterConnect;
@@ -48,13 +60,16 @@ class Connection {
   DriverSession& session();
 
   // Statements sent through this connection since it was created, across
-  // reconnects.
+  // reconnects (any thread may ask).
   uint64_t statementsSent() const;
 
  private:
   std::string name_;
   ConnectParams params_;
   std::map<std::string, std::string> extra_;  // upper-case name -> value
+  // Guards session_ against cancel() from another thread while open() or
+  // close() replaces it; statements run on the session without it.
+  mutable std::mutex sessionMutex_;
   std::unique_ptr<DriverSession> session_;
   uint64_t sentBeforeCurrentSession_ = 0;
 };

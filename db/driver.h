@@ -37,8 +37,16 @@ class DriverSession {
   virtual void executeArray(const std::string& sql, const std::vector<std::string>& names,
                             const std::vector<std::vector<Value>>& columns) = 0;
   // Statements sent to the server so far (each execute, query or execute
-  // of an array's rows counts one).
+  // of an array's rows counts one); any thread may ask.
   virtual uint64_t statementsSent() const = 0;
+
+  // Asks the statement the session is running to stop; when none is
+  // running, the next statement the session starts stops instead. The
+  // statement fails with ORA-01013 and the session stays usable. Callable
+  // from any thread while another thread runs the session's statements.
+  virtual void cancel() = 0;
+  // Forgets a cancel request that no statement has met yet (any thread).
+  virtual void clearCancel() = 0;
 };
 
 // Opens a session with the driver that the database name selects:

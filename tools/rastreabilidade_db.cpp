@@ -5,11 +5,14 @@
 //   rastreabilidade-db set-clock <file> (--fixed "yyyy-mm-dd hh:mm:ss" | --offset-hours H | --system)
 //   rastreabilidade-db demo <file> [--lots N] [--seed S] [--user U [--password P] [--role-password R]]
 //   rastreabilidade-db run <file> <script.sql> --user U [--password P] [--role-password R]
+//   rastreabilidade-db kill-sessions <file>
 //
 // demo fills a database made by create with a generated plant (or creates
 // the database first when given the user); run sends a script of Oracle
 // statements through the embedded server's dialect, as the ERP's session
-// would, each statement committed on its own.
+// would, each statement committed on its own; kill-sessions kills every
+// session open on the database, as a DBA would (their next call fails with
+// ORA-00028, every later one with ORA-01012, until they connect again).
 //
 // Passwords come from the options or from the environment variables
 // RASTREABILIDADE_PASSWORD and RASTREABILIDADE_ROLE_PASSWORD.
@@ -48,7 +51,9 @@ constexpr const char* kUsage =
     "      fills a database made by create with a generated plant of N entry lots (100 to 1000000,\n"
     "      default 10000; seed default 1); with --user it creates the database first\n"
     "  rastreabilidade-db run <file> <script.sql> --user U [--password P] [--role-password R]\n"
-    "      runs the script's Oracle INSERT / UPDATE / DELETE statements, each committed on its own\n";
+    "      runs the script's Oracle INSERT / UPDATE / DELETE statements, each committed on its own\n"
+    "  rastreabilidade-db kill-sessions <file>\n"
+    "      kills every session open on the database now: its next call fails with ORA-00028\n";
 
 rs::TDateTime parseTimestamp(const std::string& text) {
   int y, mo, d, h = 0, mi = 0, s = 0;
@@ -197,6 +202,14 @@ int setClock(const CommandLine& cl) {
   return 0;
 }
 
+int killSessions(const CommandLine& cl) {
+  if (cl.positional().size() != 2) throw UsageError("kill-sessions takes one file name");
+  const std::string file = cl.positional()[1];
+  rs::db::embedded::EmbeddedAdmin::open(file).killSessions();
+  std::cout << "killed the sessions open on " << file << ": their next call fails with ORA-00028\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,6 +227,7 @@ int main(int argc, char** argv) {
     if (command == "set-clock") return setClock(cl);
     if (command == "demo") return demo(cl);
     if (command == "run") return run(cl);
+    if (command == "kill-sessions") return killSessions(cl);
     throw UsageError("unknown command '" + command + "'");
   } catch (const UsageError& e) {
     std::cerr << "rastreabilidade-db: " << e.what() << "\n" << kUsage;

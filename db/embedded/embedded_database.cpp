@@ -159,4 +159,12 @@ void EmbeddedAdmin::setServerClock(std::optional<TDateTime> fixed, double offset
   step(s.get());
 }
 
+void EmbeddedAdmin::killSessions() {
+  SqliteStatement s = prepare(db_.get(),
+                              "INSERT INTO RS_SYS_SETTINGS VALUES (?1, 1) "
+                              "ON CONFLICT (NAME) DO UPDATE SET VALUE = COALESCE(VALUE, 0) + 1");
+  sqlite3_bind_text(s.get(), 1, kKillGenerationSetting, -1, SQLITE_STATIC);
+  step(s.get());
+}
+
 }  // namespace rs::db::embedded

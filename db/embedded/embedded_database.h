@@ -54,6 +54,11 @@ class EmbeddedAdmin {
   // The server clock: fixed at a moment, or the local clock plus an offset
   // of at most kMaxServerClockOffsetDays either way (Error beyond).
   void setServerClock(std::optional<TDateTime> fixed, double offsetDays);
+  // Kills every session open on the database at this moment, as a DBA's
+  // ALTER SYSTEM KILL SESSION: a killed session's next call fails with
+  // ORA-00028, every later one with ORA-01012, until the client connects
+  // again. Sessions opened afterwards are not affected.
+  void killSessions();
 
   sqlite3* handle() const { return db_.get(); }
 
@@ -62,6 +67,10 @@ class EmbeddedAdmin {
   SqliteDb db_;
   uint32_t iterations_;
 };
+
+// The setting (RS_SYS_SETTINGS) counting the kills: a session is killed
+// when it differs from the value the session saw at connect.
+inline constexpr const char* kKillGenerationSetting = "SESSION_KILL_GENERATION";
 
 // Marks files as embedded ERP databases; checked when a session opens.
 inline constexpr const char* kDatabaseFormat = "rastreabilidade-embedded-erp";

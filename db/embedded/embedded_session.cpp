@@ -10,6 +10,7 @@
 #include "base/text_encoding.h"
 #include "db/embedded/column_types.h"
 #include "db/embedded/dialect.h"
+#include "db/embedded/embedded_database.h"
 #include "db/embedded/server_functions.h"
 
 namespace rs::db::embedded {
@@ -17,6 +18,8 @@ namespace rs::db::embedded {
 namespace {
 
 constexpr size_t kStatementCacheSize = 32;
+// Virtual-machine steps between two looks at a cancel request.
+constexpr int kProgressSteps = 1000;
 
 // Ends a statement's run on every path, so the next run starts afresh.
 struct ResetOnExit {
@@ -107,8 +110,75 @@ EmbeddedSession::EmbeddedSession(SqliteDb db, std::string userName) : db_(std::m
   registerServerFunctions(db_.get(), &state_);
   execScript(db_.get(), kSessionObjects);
   loadServerClock();
+  // The data version first: a kill committed after it is seen at the next
+  // call even when the generation below already counts it.
+  dataVersion_ = prepare(db_.get(), "PRAGMA data_version");
+  dataVersionSeen_ = dataVersion();
+  killGenerationAtConnect_ = killGeneration();
   schema_ = std::make_unique<SessionSchema>(db_.get());
   sqlite3_set_authorizer(db_.get(), &EmbeddedSession::authorize, this);
+  sqlite3_progress_handler(db_.get(), kProgressSteps, &EmbeddedSession::onProgress, this);
+}
+
+int EmbeddedSession::onProgress(void* session) {
+  const auto* self = static_cast<const EmbeddedSession*>(session);
+  return self->progressMayStop_ && self->cancel_.pending() ? 1 : 0;
+}
+
+void EmbeddedSession::cancel() {
+  // The connection outlives the call: the session is only closed by the
+  // thread that runs its statements, never while Connection::cancel() runs.
+  cancel_.raise([this] { sqlite3_interrupt(db_.get()); });
+}
+
+void EmbeddedSession::clearCancel() { cancel_.clear(); }
+
+int64_t EmbeddedSession::killGeneration() {
+  // The server's own table: read with the guard off, prepared afresh (a
+  // statement kept prepared would be re-checked by the guard after a
+  // schema change).
+  ServerAccess access(*this);
+  SqliteStatement s = prepare(db_.get(), "SELECT VALUE FROM RS_SYS_SETTINGS WHERE NAME = ?1");
+  sqlite3_bind_text(s.get(), 1, kKillGenerationSetting, -1, SQLITE_STATIC);
+  const int rc = sqlite3_step(s.get());
+  if (rc == SQLITE_ROW) return sqlite3_column_int64(s.get(), 0);
+  if (rc != SQLITE_DONE) throw sqliteError(db_.get());
+  return 0;
+}
+
+int64_t EmbeddedSession::dataVersion() {
+  sqlite3_stmt* s = dataVersion_.get();
+  const int rc = sqlite3_step(s);
+  const int64_t version = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+  sqlite3_reset(s);
+  if (rc != SQLITE_ROW) throw sqliteError(db_.get());
+  return version;
+}
+
+void EmbeddedSession::checkNotKilled() {
+  if (liveness_ == Liveness::LoggedOff) throw DatabaseError("ORA-01012", "not logged on");
+  const int64_t version = dataVersion();
+  if (version == dataVersionSeen_) return;
+  dataVersionSeen_ = version;
+  if (killGeneration() == killGenerationAtConnect_) return;
+  liveness_ = Liveness::LoggedOff;
+  throw DatabaseError("ORA-00028", "your session has been killed");
+}
+
+template <typename Run>
+auto EmbeddedSession::serverCall(Run&& run) -> decltype(run()) {
+  checkNotKilled();
+  CancelRequest::Running running(cancel_);
+  if (running.cancelled()) throw cancelledError();
+  ++sent_;
+  try {
+    return run();
+  } catch (const DatabaseError& e) {
+    // Stopped by the request (the interrupt or the progress handler):
+    // it is met; the next statement runs.
+    if (e.code() == kCancelledCode) cancel_.consume();
+    throw;
+  }
 }
 
 int EmbeddedSession::authorize(void* session, int action, const char* a, const char*, const char*,
@@ -190,7 +260,10 @@ sqlite3_stmt* EmbeddedSession::prepared(const std::string& sql, std::vector<std:
 }
 
 void EmbeddedSession::execute(const std::string& sql, const Binds& binds) {
-  ++sent_;
+  serverCall([&] { runExecute(sql, binds); });
+}
+
+void EmbeddedSession::runExecute(const std::string& sql, const Binds& binds) {
   const std::vector<Token> sig = significantTokens(tokenize(sql));
   switch (classify(sig)) {
     case StatementKind::SetRole:
@@ -216,7 +289,10 @@ void EmbeddedSession::execute(const std::string& sql, const Binds& binds) {
 }
 
 RowSet EmbeddedSession::query(const std::string& sql, const Binds& binds) {
-  ++sent_;
+  return serverCall([&] { return runQuery(sql, binds); });
+}
+
+RowSet EmbeddedSession::runQuery(const std::string& sql, const Binds& binds) {
   std::vector<std::string> names;
   std::vector<bool> dateColumns;
   sqlite3_stmt* stmt = prepared(sql, names, &dateColumns);
@@ -247,7 +323,11 @@ void EmbeddedSession::executeArray(const std::string& sql, const std::vector<std
   const size_t rows = columns.empty() ? 0 : columns.front().size();
   for (const auto& c : columns)
     if (c.size() != rows) throw Error("Array bind: the value arrays differ in length");
-  ++sent_;
+  serverCall([&] { runExecuteArray(sql, names, columns, rows); });
+}
+
+void EmbeddedSession::runExecuteArray(const std::string& sql, const std::vector<std::string>& names,
+                                      const std::vector<std::vector<Value>>& columns, size_t rows) {
   std::vector<std::string> stmtNames;
   sqlite3_stmt* stmt = prepared(sql, stmtNames);
   std::vector<std::string> upperNames;
@@ -257,6 +337,9 @@ void EmbeddedSession::executeArray(const std::string& sql, const std::vector<std
   try {
     Binds row(upperNames.size());
     for (size_t r = 0; r < rows; ++r) {
+      // Each row is a statement of its own to SQLite, too short for the
+      // progress handler and forgetting an interrupt between rows.
+      if (cancel_.pending()) throw cancelledError();
       for (size_t c = 0; c < upperNames.size(); ++c) row[c] = {upperNames[c], columns[c][r]};
       ResetOnExit reset{stmt};
       bindByName(stmt, stmtNames, row);
@@ -264,7 +347,12 @@ void EmbeddedSession::executeArray(const std::string& sql, const std::vector<std
     }
     execScript(db_.get(), "RELEASE rs_array");
   } catch (...) {
+    // An interrupted write has rolled the savepoint back already; anything
+    // else is undone here, and the transaction ends in every case.
+    progressMayStop_ = false;
     sqlite3_exec(db_.get(), "ROLLBACK TO rs_array; RELEASE rs_array", nullptr, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(db_.get())) sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    progressMayStop_ = true;
     throw;
   }
 }

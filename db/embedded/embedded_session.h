@@ -1,10 +1,12 @@
 #pragma once
 // One session of the embedded server (internal to the embedded driver).
+#include <atomic>
 #include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
+#include "db/cancel_request.h"
 #include "db/driver.h"
 #include "db/embedded/session_state.h"
 #include "db/embedded/sqlite_handles.h"
@@ -23,7 +25,13 @@ class EmbeddedSession final : public DriverSession {
   RowSet query(const std::string& sql, const Binds& binds) override;
   void executeArray(const std::string& sql, const std::vector<std::string>& names,
                     const std::vector<std::vector<Value>>& columns) override;
-  uint64_t statementsSent() const override { return sent_; }
+  uint64_t statementsSent() const override { return sent_.load(); }
+  // sqlite3_interrupt() stops a running statement; the progress handler
+  // stops one that the interrupt missed (SQLite forgets an interrupt that
+  // arrives while no statement is active), and each call checks for a
+  // request before it starts.
+  void cancel() override;
+  void clearCancel() override;
 
   const SessionState& state() const { return state_; }
 
@@ -34,6 +42,23 @@ class EmbeddedSession final : public DriverSession {
     std::vector<std::string> bindNames;
     std::vector<bool> dateColumns;  // see Translation
   };
+
+  // Runs one call of the session: refused once a DBA has killed the
+  // session, stopped by a cancel request, counted as a statement sent.
+  template <typename Run>
+  auto serverCall(Run&& run) -> decltype(run());
+  void runExecute(const std::string& sql, const Binds& binds);
+  RowSet runQuery(const std::string& sql, const Binds& binds);
+  void runExecuteArray(const std::string& sql, const std::vector<std::string>& names,
+                       const std::vector<std::vector<Value>>& columns, size_t rows);
+  // Throws ORA-00028 on the first call after a kill, ORA-01012 on every
+  // later one. Reads the kill generation again only when another
+  // connection has written the file since the last look.
+  void checkNotKilled();
+  int64_t killGeneration();
+  // PRAGMA data_version: changes when another connection commits.
+  int64_t dataVersion();
+  static int onProgress(void* session);
 
   sqlite3_stmt* prepared(const std::string& sql, std::vector<std::string>& bindNames,
                          std::vector<bool>* dateColumns = nullptr);
@@ -67,8 +92,19 @@ class EmbeddedSession final : public DriverSession {
   // until its schema changes.
   std::unique_ptr<SessionSchema> schema_;
   SessionState state_;
-  uint64_t sent_ = 0;
+  std::atomic<uint64_t> sent_{0};
   bool serverAccess_ = false;
+  CancelRequest cancel_;
+  // Off while a failed statement's changes are rolled back, which no
+  // request may stop.
+  bool progressMayStop_ = true;
+  // The kill generation seen at connect, and the file's data version when
+  // it was last read.
+  enum class Liveness { Alive, LoggedOff };
+  Liveness liveness_ = Liveness::Alive;
+  int64_t killGenerationAtConnect_ = 0;
+  int64_t dataVersionSeen_ = 0;
+  SqliteStatement dataVersion_;
   // Most recently used first; small, since the module sends few distinct texts.
   std::list<std::pair<std::string, Prepared>> cache_;
 };

@@ -1,5 +1,7 @@
 #include "db/embedded/sqlite_handles.h"
 
+#include "db/cancel_request.h"
+
 namespace rs::db::embedded {
 
 DatabaseError sqliteError(int code, const std::string& message) {
@@ -20,6 +22,8 @@ DatabaseError sqliteError(int code, const std::string& message) {
   if (starts("NOT NULL constraint failed")) return DatabaseError("ORA-01400", "cannot insert NULL (" + message + ")");
   if (starts("FOREIGN KEY constraint failed"))
     return DatabaseError("ORA-02291", "integrity constraint violated - parent key not found");
+  // Stopped by sqlite3_interrupt() or the session's progress handler.
+  if ((code & 0xff) == SQLITE_INTERRUPT) return cancelledError();
   if ((code & 0xff) == SQLITE_NOTADB) return DatabaseError("", "the file is not an embedded database");
   if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
     return DatabaseError("ORA-00054", "resource busy (" + message + ")");

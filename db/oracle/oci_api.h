@@ -175,6 +175,11 @@ struct Functions {
                                  ub4 mode);
   sword(RS_OCI_CALL* ParamGet)(const void* hndlp, ub4 htype, OCIError* errhp, void** parmdpp, ub4 pos);
   sword(RS_OCI_CALL* TransRollback)(OCISvcCtx* svchp, OCIError* errhp, ub4 flags);
+  // Interrupts the call running on the service context (from another
+  // thread); the call returns ORA-01013. Reset then readies the session's
+  // protocol for the next call.
+  sword(RS_OCI_CALL* Break)(void* hndlp, OCIError* errhp);
+  sword(RS_OCI_CALL* Reset)(void* hndlp, OCIError* errhp);
   sword(RS_OCI_CALL* LobGetLength2)(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, oraub8* lenp);
   sword(RS_OCI_CALL* LobRead2)(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, oraub8* byte_amtp,
                                oraub8* char_amtp, oraub8 offset, void* bufp, oraub8 bufl, ub1 piece, void* ctxp,

@@ -253,6 +253,7 @@ void OracleSession::connect(const ConnectParams& p) {
     }
   };
   alloc(reinterpret_cast<void**>(&err_), OCI_HTYPE_ERROR);
+  alloc(reinterpret_cast<void**>(&breakErr_), OCI_HTYPE_ERROR);
   alloc(reinterpret_cast<void**>(&server_), OCI_HTYPE_SERVER);
   alloc(reinterpret_cast<void**>(&svc_), OCI_HTYPE_SVCCTX);
   alloc(reinterpret_cast<void**>(&session_), OCI_HTYPE_SESSION);
@@ -278,16 +279,34 @@ void OracleSession::release() noexcept {
   if (session_) api_.HandleFree(session_, OCI_HTYPE_SESSION);
   if (svc_) api_.HandleFree(svc_, OCI_HTYPE_SVCCTX);
   if (server_) api_.HandleFree(server_, OCI_HTYPE_SERVER);
+  if (breakErr_) api_.HandleFree(breakErr_, OCI_HTYPE_ERROR);
   if (err_) api_.HandleFree(err_, OCI_HTYPE_ERROR);
   if (env_) api_.HandleFree(env_, OCI_HTYPE_ENV);
   session_ = nullptr;
   svc_ = nullptr;
   server_ = nullptr;
+  breakErr_ = nullptr;
   err_ = nullptr;
   env_ = nullptr;
 }
 
-void OracleSession::check(sword rc) const {
+void OracleSession::cancel() {
+  // Handles live as long as the session; Connection never closes it while
+  // a cancel() is under way.
+  cancel_.raise([this] { api_.Break(svc_, breakErr_); });
+}
+
+void OracleSession::clearCancel() { cancel_.clear(); }
+
+template <typename Run>
+auto OracleSession::interruptible(Run&& run) -> decltype(run()) {
+  CancelRequest::Running running(cancel_);
+  if (running.stopWasSent()) api_.Reset(svc_, err_);
+  if (running.cancelled()) throw cancelledError();
+  return run();
+}
+
+void OracleSession::check(sword rc) {
   if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) fail(rc);
 }
 
@@ -302,7 +321,7 @@ std::string OracleSession::diagnostic(void* handle, ub4 type, sb4* code) const {
   return text;
 }
 
-void OracleSession::fail(sword rc) const {
+void OracleSession::fail(sword rc) {
   if (rc == OCI_ERROR && err_) {
     sb4 code = 0;
     const std::string text = diagnostic(err_, OCI_HTYPE_ERROR, &code);
@@ -311,6 +330,10 @@ void OracleSession::fail(sword rc) const {
       char c[16];
       std::snprintf(c, sizeof c, "ORA-%05d", static_cast<int>(code));
       m.code = c;
+    }
+    if (m.code == kCancelledCode) {
+      cancel_.consume();
+      api_.Reset(svc_, err_);
     }
     throw DatabaseError(m.code, m.text);
   }
@@ -344,6 +367,19 @@ std::vector<OracleSession::BindBuffer> OracleSession::singleRowBinds(const std::
 }
 
 void OracleSession::execute(const std::string& sql, const Binds& binds) {
+  interruptible([&] { runExecute(sql, binds); });
+}
+
+RowSet OracleSession::query(const std::string& sql, const Binds& binds) {
+  return interruptible([&] { return runQuery(sql, binds); });
+}
+
+void OracleSession::executeArray(const std::string& sql, const std::vector<std::string>& names,
+                                 const std::vector<std::vector<Value>>& columns) {
+  interruptible([&] { runExecuteArray(sql, names, columns); });
+}
+
+void OracleSession::runExecute(const std::string& sql, const Binds& binds) {
   std::vector<BindBuffer> buffers = singleRowBinds(sql, binds);
   Statement st(*this, sql);
   bind(st, buffers);
@@ -389,7 +425,7 @@ ub2 fetchExternalType(const FetchColumn& c) {
 
 }  // namespace
 
-RowSet OracleSession::query(const std::string& sql, const Binds& binds) {
+RowSet OracleSession::runQuery(const std::string& sql, const Binds& binds) {
   std::vector<BindBuffer> buffers = singleRowBinds(sql, binds);
   Statement st(*this, sql);
   if (st.type() != OCI_STMT_SELECT) throw Error("The statement is not a query, so it has no rows to fetch");
@@ -519,8 +555,8 @@ Blob OracleSession::readLob(OCILobLocator* locator) {
   return out;
 }
 
-void OracleSession::executeArray(const std::string& sql, const std::vector<std::string>& names,
-                                 const std::vector<std::vector<Value>>& columns) {
+void OracleSession::runExecuteArray(const std::string& sql, const std::vector<std::string>& names,
+                                    const std::vector<std::vector<Value>>& columns) {
   if (names.size() != columns.size()) throw Error("Array bind: one value array per bind name is needed");
   const size_t rows = columns.empty() ? 0 : columns.front().size();
   for (const auto& c : columns)

@@ -6,10 +6,15 @@
    a test reads the record and sets the faults through the fake_oci_*
    functions (dlopen the same file first: the driver then gets the same
    instance). No statement is really run: executes only read the bound
-   values. Single-threaded, like the tests. */
+   values. Single-threaded, like the tests, but for the break: a test may
+   have the next execute run "long" (until OCIBreak from another thread, as
+   a server's long statement) and see the break and the reset the driver
+   must then call before its next statement. */
+#include <stdatomic.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #define EXPORT __attribute__((visibility("default")))
 
@@ -63,7 +68,16 @@ static struct {
   double sent[MAX_SENT];         /* values of :DADOS, in the order executed */
   size_t sentCount;
   Handle* cache[MAX_CACHED];
+  int needsReset; /* a call was broken: only OCIReset is taken until it runs */
+  int resets;
 } f = {.major = 19, .minor = 24};
+
+/* The break, shared with the thread that sends it. */
+static atomic_int longExecuteAt, executing, breakSent, breaks;
+
+/* A long statement gives up after this long without a break, failing, so
+   that a driver that never breaks fails its test instead of hanging it. */
+#define LONG_EXECUTE_LIMIT_MS 30000
 
 static Handle* newHandle(int type) {
   Handle* h = calloc(1, sizeof(Handle));
@@ -99,7 +113,18 @@ EXPORT void fake_oci_reset(void) {
   f.liveHandles = live;
   f.major = 19;
   f.minor = 24;
+  atomic_store(&longExecuteAt, 0);
+  atomic_store(&executing, 0);
+  atomic_store(&breakSent, 0);
+  atomic_store(&breaks, 0);
 }
+/* The n-th execute since the reset (1-based) runs until OCIBreak and then
+   fails with ORA-01013. */
+EXPORT void fake_oci_long_execute(int nth) { atomic_store(&longExecuteAt, nth); }
+/* 1 while a long execute runs. */
+EXPORT int fake_oci_executing(void) { return atomic_load(&executing); }
+EXPORT int fake_oci_breaks(void) { return atomic_load(&breaks); }
+EXPORT int fake_oci_resets(void) { return f.resets; }
 EXPORT void fake_oci_set_version(int major, int minor) {
   f.major = major;
   f.minor = minor;
@@ -324,6 +349,33 @@ EXPORT sword OCIStmtExecute(void* svc, void* stmt, void* err, ub4 iters, ub4 row
       strncat(f.bound[n], h->binds[i].name, 64);
     }
   }
+  if (f.needsReset) {
+    setError("ORA-03127: no new operations allowed until the active operation ends");
+    return ERROR;
+  }
+  /* A break sent while no call ran stops the next one. */
+  if (atomic_exchange(&breakSent, 0)) {
+    f.needsReset = 1;
+    setError("ORA-01013: user requested cancel of current operation");
+    return ERROR;
+  }
+  if (atomic_load(&longExecuteAt) == n + 1) {
+    atomic_store(&executing, 1);
+    const struct timespec tick = {0, 1000000};
+    int waited = 0;
+    while (!atomic_load(&breakSent) && waited < LONG_EXECUTE_LIMIT_MS) {
+      nanosleep(&tick, NULL);
+      ++waited;
+    }
+    atomic_store(&executing, 0);
+    if (!atomic_exchange(&breakSent, 0)) {
+      setError("ORA-03113: end-of-file on communication channel (the long statement was never broken)");
+      return ERROR;
+    }
+    f.needsReset = 1;
+    setError("ORA-01013: user requested cancel of current operation");
+    return ERROR;
+  }
   if (f.failExecuteAt == n + 1) {
     setError(f.executeError);
     return ERROR;
@@ -344,6 +396,10 @@ EXPORT sword OCIParamGet(const void* h, ub4 htype, void* err, void** param, ub4 
 }
 EXPORT sword OCITransRollback(void* svc, void* err, ub4 flags) {
   (void)svc, (void)err, (void)flags;
+  if (f.needsReset) {
+    setError("ORA-03127: no new operations allowed until the active operation ends");
+    return ERROR;
+  }
   ++f.rollbacks;
   return SUCCESS;
 }
@@ -356,5 +412,18 @@ EXPORT sword OCILobRead2(void* svc, void* err, void* lob, oraub8* bytes, oraub8*
                          oraub8 bufl, ub1 piece, void* ctx, void* cb, ub2 csid, ub1 csfrm) {
   (void)svc, (void)err, (void)lob, (void)bytes, (void)chars, (void)offset, (void)buf, (void)bufl, (void)piece,
       (void)ctx, (void)cb, (void)csid, (void)csfrm;
+  return SUCCESS;
+}
+EXPORT sword OCIBreak(void* h, void* err) {
+  (void)h, (void)err;
+  atomic_fetch_add(&breaks, 1);
+  atomic_store(&breakSent, 1);
+  return SUCCESS;
+}
+EXPORT sword OCIReset(void* h, void* err) {
+  (void)h, (void)err;
+  ++f.resets;
+  f.needsReset = 0;
+  atomic_store(&breakSent, 0);
   return SUCCESS;
 }

@@ -2,14 +2,18 @@
 // (fake_oci_client.c), since no Oracle client can run here: the client is
 // loaded once and kept, old clients are refused, a failed environment says
 // why, every variable is bound before anything is sent, failed statements
-// leave the statement cache without leaking, and array executes go in
-// chunks of one transaction with every execute counted.
+// leave the statement cache without leaking, array executes go in chunks
+// of one transaction with every execute counted, and a cancel breaks the
+// running call from another thread and resets the session for the next.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <fstream>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 #include <optional>
 #include <sstream>
 
@@ -263,6 +267,81 @@ TEST_F(FakeClient, AFailedChunkRollsBackTheEarlierOnes) {
   for (int i = 0; i < 2; ++i) EXPECT_EQ(call<unsigned (*)(int)>("fake_oci_execute_mode")(i), oci::OCI_DEFAULT) << i;
   EXPECT_EQ(count("fake_oci_rollbacks"), 1);
   EXPECT_EQ(count("fake_oci_cache_deletes"), 1);
+}
+
+// Runs `statement` on a second thread, waits until the stand-in's long
+// execute is under way, cancels the session from this thread and returns
+// the error the statement ended with. The stand-in gives up on its own
+// after 30 s without a break, so a driver that never breaks fails here.
+Raised cancelWhileExecuting(FakeClient& t, DriverSession& s, const std::function<void()>& statement) {
+  std::future<Raised> done = std::async(std::launch::async, [&] { return raised(statement); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!t.count("fake_oci_executing") && std::chrono::steady_clock::now() < deadline &&
+         done.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+  }
+  s.cancel();
+  return done.get();
+}
+
+TEST_F(FakeClient, CancelBreaksTheRunningCallAndResetsTheSession) {
+  pin();
+  call<void (*)(int)>("fake_oci_long_execute")(1);
+  std::unique_ptr<DriverSession> s = open();
+  const int handles = count("fake_oci_live_handles");
+  const Raised r = cancelWhileExecuting(
+      *this, *s, [&] { s->execute(kInsert, {{"CHAVE", Value::integer(1)}, {"DADOS", Value::dbl(1)}}); });
+  EXPECT_EQ(r.code, "ORA-01013") << r.message;
+  EXPECT_NE(r.message.find("user requested cancel of current operation"), std::string::npos) << r.message;
+  EXPECT_EQ(count("fake_oci_breaks"), 1);
+  EXPECT_EQ(count("fake_oci_resets"), 1);
+  EXPECT_EQ(count("fake_oci_cache_deletes"), 1) << "the broken statement went back to the cache";
+  EXPECT_EQ(count("fake_oci_live_handles"), handles) << "a statement handle leaked";
+  // The stand-in takes nothing more until the reset: the next statement
+  // runs only because the driver reset the session.
+  s->execute(kInsert, {{"CHAVE", Value::integer(1)}, {"DADOS", Value::dbl(2)}});
+  EXPECT_EQ(count("fake_oci_executes"), 2);
+}
+
+TEST_F(FakeClient, ACancelledChunkIsRolledBackAfterTheReset) {
+  pin();
+  call<void (*)(int)>("fake_oci_long_execute")(2);
+  std::unique_ptr<DriverSession> s = open();
+  std::vector<Value> keys(70000, Value::integer(5)), values(70000, Value::dbl(1));
+  const Raised r =
+      cancelWhileExecuting(*this, *s, [&] { s->executeArray(kInsert, {"CHAVE", "DADOS"}, {keys, values}); });
+  EXPECT_EQ(r.code, "ORA-01013") << r.message;
+  EXPECT_EQ(count("fake_oci_executes"), 2);  // the third chunk was never sent
+  // The stand-in refuses a rollback before the reset: this one counted.
+  EXPECT_EQ(count("fake_oci_rollbacks"), 1);
+}
+
+struct PendingCase {
+  const char* what;
+  bool clear;
+  const char* next;  // the next statement's outcome
+  int executes;      // executes the stand-in saw of the two statements
+};
+
+TEST_F(FakeClient, ARequestWhileNoCallRunsSendsNoBreakAndStopsOnlyTheNextStatement) {
+  const std::vector<PendingCase> cases = {
+      {"pending", false, "ORA-01013", 1},
+      {"cleared", true, "(no error)", 2},
+  };
+  pin();
+  for (const PendingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    call<void (*)()>("fake_oci_reset")();
+    std::unique_ptr<DriverSession> s = open();
+    s->cancel();
+    if (c.clear) s->clearCancel();
+    const Raised r = raised([&] { s->execute(kInsert, {{"CHAVE", Value::integer(1)}, {"DADOS", Value::dbl(1)}}); });
+    EXPECT_EQ(r.code, c.next) << r.message;
+    s->execute(kInsert, {{"CHAVE", Value::integer(1)}, {"DADOS", Value::dbl(2)}});
+    EXPECT_EQ(count("fake_oci_executes"), c.executes);
+    EXPECT_EQ(s->statementsSent(), static_cast<uint64_t>(c.executes));
+    // A break with no call to stop would hit the next call on a real server.
+    EXPECT_EQ(count("fake_oci_breaks"), 0);
+  }
 }
 
 }  // namespace

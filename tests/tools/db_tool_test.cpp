@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "db/database_error.h"
 #include "db/query.h"
 #include "support/temp_dir.h"
 
@@ -39,6 +40,32 @@ TEST(DbToolTest, CreatesADatabaseTheModuleCanUse) {
   ASSERT_FALSE(q.isEmpty());
   EXPECT_EQ(q.fieldByName("SIF").asString(), "4507");
   EXPECT_EQ(q.fieldByName("D").asDateTime(), rs::TDateTime::fromParts({2026, 12, 15, 8, 0, 0, 0}));
+}
+
+TEST(DbToolTest, KillSessionsKillsTheSessionsOpenAtThatMoment) {
+  rs::test::TempDir dir;
+  const std::string file = dir.file("erp.db");
+  ASSERT_EQ(runTool("create " + file + " --user planta", kEnv), 0);
+  rs::db::Connection c;
+  c.setDatabase("embedded:" + file);
+  c.setUserName("PLANTA");
+  c.setPassword("tool-test");
+  auto sysdate = [&] {
+    rs::db::Query q(c);
+    q.setSql({"SELECT SYSDATE D FROM DUAL"});
+    try {
+      q.open();
+    } catch (const rs::db::DatabaseError& e) {
+      return e.code();
+    }
+    return std::string("(no error)");
+  };
+  ASSERT_EQ(sysdate(), "(no error)");
+  ASSERT_EQ(runTool("kill-sessions " + file), 0);
+  EXPECT_EQ(sysdate(), "ORA-00028");
+  EXPECT_EQ(sysdate(), "ORA-01012");
+  c.close();
+  EXPECT_EQ(sysdate(), "(no error)");  // connected again
 }
 
 struct UsageCase {
@@ -77,7 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"set-clock @/exists.db --offset-hours 26304", "", 0},
                       UsageCase{"set-clock @/exists.db --offset-hours -26304", "", 0},
                       UsageCase{"set-clock @/exists.db --offset-hours 26305", "", 2},
-                      UsageCase{"set-clock @/exists.db --offset-hours -1e300", "", 2}));
+                      UsageCase{"set-clock @/exists.db --offset-hours -1e300", "", 2},
+                      UsageCase{"kill-sessions", "", 2},
+                      UsageCase{"kill-sessions @/exists.db @/exists.db", "", 2},
+                      UsageCase{"kill-sessions @/none.db", "", 1},
+                      UsageCase{"kill-sessions @/exists.db", "", 0}));
 
 }  // namespace
 

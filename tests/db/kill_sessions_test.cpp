@@ -1,0 +1,118 @@
+// A DBA killing the embedded server's sessions: a killed session's next
+// call fails with ORA-00028 and every later one with ORA-01012, as on
+// Oracle; sessions opened after the kill work; closing a killed session
+// and connecting again works.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "db/database_error.h"
+#include "db/query.h"
+#include "support/test_database.h"
+
+namespace rs::db {
+namespace {
+
+using test::TestDatabase;
+
+std::string errorOf(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const DatabaseError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+int64_t selectOne(Connection& c) {
+  Query q(c);
+  q.setSql({"SELECT 1 N FROM DUAL"});
+  q.open();
+  return q.fieldByName("N").asInteger();
+}
+
+void insertKey(Connection& c, int key) {
+  Query q(c);
+  q.setSql({"INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (:K, 1)"});
+  q.setValue("K", Value::integer(key));
+  q.execSQL();
+}
+
+// A connection that enables the role on every connect, as the module's does.
+std::unique_ptr<Connection> connectionWithRole(TestDatabase& db, const std::string& name = "test") {
+  auto c = db.connection(name);
+  c->afterConnect = [](Connection& self) {
+    Query q(self);
+    q.setSql({std::string("SET ROLE VORNA_USER IDENTIFIED BY ") + test::kTestRolePassword});
+    q.execSQL();
+  };
+  return c;
+}
+
+constexpr const char* kKilled = "ORA-00028: your session has been killed";
+constexpr const char* kNotLoggedOn = "ORA-01012: not logged on";
+constexpr const char* kFine = "(no error)";
+
+TEST(KillSessions, TheNextCallFailsAsKilledThenEveryCallAsNotLoggedOn) {
+  TestDatabase db;
+  auto c = connectionWithRole(db);
+  insertKey(*c, 1);  // the session's own writes do not look like a kill
+  EXPECT_EQ(selectOne(*c), 1);
+  db.admin().killSessions();
+  EXPECT_EQ(errorOf([&] { selectOne(*c); }), kKilled);
+  EXPECT_EQ(errorOf([&] { selectOne(*c); }), kNotLoggedOn);
+  EXPECT_EQ(errorOf([&] { insertKey(*c, 2); }), kNotLoggedOn);
+  EXPECT_EQ(errorOf([&] { c->session().executeArray("INSERT INTO VORNA.CLAUSULA_IN (CHAVE) VALUES (:K)", {"K"},
+                                                    {{Value::integer(3)}}); }),
+            kNotLoggedOn);
+  // The connection still holds its dead session until the client closes
+  // it; closing it is quiet, and connecting again gives a working session.
+  EXPECT_TRUE(c->connected());
+  EXPECT_NO_THROW(c->close());
+  EXPECT_EQ(selectOne(*c), 1);
+  EXPECT_EQ(errorOf([&] { insertKey(*c, 4); }), kFine);
+}
+
+// Sessions opened at different moments around two kills: each is killed by
+// the first kill after it opened and by no kill before.
+struct Moment {
+  const char* what;
+  int opensAfterKills;  // kills made before the session opens
+};
+
+TEST(KillSessions, OnlySessionsOpenAtTheKillAreKilled) {
+  const std::vector<Moment> moments = {{"opened before both kills", 0},
+                                       {"opened between the kills", 1},
+                                       {"opened after both kills", 2}};
+  TestDatabase db;
+  std::vector<std::unique_ptr<Connection>> sessions;
+  for (int kills = 0; kills <= 2; ++kills) {
+    for (const Moment& m : moments) {
+      if (m.opensAfterKills != kills) continue;
+      sessions.push_back(db.connection(m.what));
+      sessions.back()->open();
+    }
+    if (kills < 2) db.admin().killSessions();
+  }
+  for (size_t i = 0; i < moments.size(); ++i) {
+    SCOPED_TRACE(moments[i].what);
+    const bool killed = moments[i].opensAfterKills < 2;
+    EXPECT_EQ(errorOf([&] { selectOne(*sessions[i]); }), killed ? kKilled : kFine);
+  }
+}
+
+TEST(KillSessions, OtherConnectionsWritingIsNoKill) {
+  TestDatabase db;
+  auto watcher = connectionWithRole(db, "watcher");
+  auto writer = connectionWithRole(db, "writer");
+  EXPECT_EQ(selectOne(*watcher), 1);
+  // Commits of another session and of the administration change the
+  // file's data version, not the kill generation.
+  insertKey(*writer, 1);
+  db.admin().setServerClock(std::nullopt, 1.5);
+  EXPECT_EQ(errorOf([&] { selectOne(*watcher); }), kFine);
+  EXPECT_EQ(errorOf([&] { selectOne(*watcher); }), kFine);
+}
+
+}  // namespace
+}  // namespace rs::db
