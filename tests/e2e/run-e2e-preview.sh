@@ -146,8 +146,9 @@ keys Return
 printed=""
 for _ in $(seq 1 300); do
   printed=$(find "$pdf_out" -name '*.pdf' -newer "$stamp" 2>/dev/null | head -1)
-  # complete once it reads as a PDF
-  [ -n "$printed" ] && pdfinfo "$printed" >/dev/null 2>&1 && break
+  # complete once the queue has finished the job (a half-written PDF can
+  # already read as one) and it reads as a PDF
+  [ -n "$printed" ] && [ -z "$(lpstat -o 2>/dev/null)" ] && pdfinfo "$printed" >/dev/null 2>&1 && break
   sleep 0.2
 done
 [ -n "$printed" ] && pdfinfo "$printed" >/dev/null 2>&1 || fail "no PDF from the PDF printer in $pdf_out ($(tail -5 "$cups/log/error_log" 2>/dev/null))"
