@@ -3,13 +3,39 @@
 # session through the library's exports, printing each step, then fills the
 # database with a demo plant and writes the report of the last two weeks as
 # PDF.
+#
+#   scripts/demo.sh            the session and the PDF (out/demo/relatorio.pdf)
+#   scripts/demo.sh --window   the report window itself: the 64-bit module in
+#                              the demo host under wine64, on the demo plant
+#
+# With --window and a display ($DISPLAY) the host opens there: press
+# "Relatório modal" or "Relatório sem esperar", choose, preview, print;
+# "Encerrar" calls LibExit and unloads the module. Without a display a
+# private X server runs a scripted walk (the report window, a production
+# line and two weeks, the preview) and saves screenshots in out/demo/.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 
+window=0
+case "${1:-}" in
+  "") ;;
+  --window) window=1 ;;
+  *)
+    echo "usage: scripts/demo.sh [--window]" >&2
+    exit 2
+    ;;
+esac
+
 bash scripts/install-deps.sh
 cmake --preset linux >/dev/null
-cmake --build build/linux --target rastreabilidade rastreabilidade-db rastreabilidade-demo-session rastreabilidade-cli
+if [ $window = 1 ]; then
+  cmake --build build/linux --target rastreabilidade-db
+  cmake --preset win64 >/dev/null
+  cmake --build build/win64 --target rastreabilidade rs_demo_host
+else
+  cmake --build build/linux --target rastreabilidade rastreabilidade-db rastreabilidade-demo-session rastreabilidade-cli
+fi
 
 out="$here/out/demo"
 mkdir -p "$out"
@@ -22,11 +48,76 @@ export RASTREABILIDADE_PASSWORD="demo$(random_word)"
 export RASTREABILIDADE_ROLE_PASSWORD="R$(random_word)"
 
 build/linux/tools/rastreabilidade-db create "$db" --user demo
-build/linux/tools/rastreabilidade-demo-session build/linux/module/rastreabilidade.so "$db" --user demo
 
-# The report of the last two weeks of a generated plant, as PDF.
+if [ $window = 0 ]; then
+  build/linux/tools/rastreabilidade-demo-session build/linux/module/rastreabilidade.so "$db" --user demo
+
+  # The report of the last two weeks of a generated plant, as PDF.
+  build/linux/tools/rastreabilidade-db demo "$db" --lots 2000 --seed 1
+  pdf="$out/relatorio.pdf"
+  build/linux/tools/rastreabilidade --db "embedded:$db" --user demo \
+    --production "$(date -d '14 days ago' +%Y-%m-%d)..$(date +%Y-%m-%d)" --pdf "$pdf"
+  echo "report: $pdf ($(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}') pages)"
+  exit 0
+fi
+
+# ---- the report window under wine64
 build/linux/tools/rastreabilidade-db demo "$db" --lots 2000 --seed 1
-pdf="$out/relatorio.pdf"
-build/linux/tools/rastreabilidade --db "embedded:$db" --user demo \
-  --production "$(date -d '14 days ago' +%Y-%m-%d)..$(date +%Y-%m-%d)" --pdf "$pdf"
-echo "report: $pdf ($(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}') pages)"
+host_exe="$here/build/win64/tools/rs_demo_host.exe"
+dll="$here/build/win64/module/rastreabilidade.dll"
+# shellcheck source=../tests/e2e/e2e-lib.sh
+. "$here/tests/e2e/e2e-lib.sh"
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  # On the user's display, in a wine prefix of its own (the first start
+  # prepares it, which takes a while), in Portuguese like the plant's
+  # computers.
+  export WINEPREFIX="$here/build/win64/demo-wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+  wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+  log="$out/host.log"
+  rm -f "$log"
+  echo "the report window opens on $DISPLAY; the host's steps go to $log"
+  rc=0
+  (cd "$out" && LC_ALL=pt_BR.UTF-8 RS_DEMO_DB="$(winpath "$db")" RS_DEMO_USER=demo RS_DEMO_COMPANY=1 \
+    "$wine" "$host_exe" "$dll" --log "$(winpath "$log")") || rc=$?
+  echo "host exited with $rc"
+  exit $rc
+fi
+
+# No display: a private X server and a scripted walk.
+e2e_start "$here/build/win64" demo-window
+art="$out"  # the screenshots go next to the demo's other outputs
+rm -f "$art"/window-*.png
+use_arial_substitute
+start_demo_host "$host_exe" "$dll" "$db" demo
+host_error_check
+hostwin="ERP_-_host_de_demonstração"
+wait_layout "^LAYOUT $hostwin/Relatório_modal " 10
+click_on "$hostwin/Relatório_modal"
+wait_layout "^WINDOW 1 .* Rastreabilidade Sintese da Desossa$" 30
+xdotool mousemove 1010 760
+sleep 1
+shot window-1-report
+keys Down  # the first production line
+keys Tab   # and the last two weeks, typed into the date's mask
+typed "$(date -d '14 days ago' +%d%m%Y)"
+keys Tab
+xdotool mousemove 1010 760  # no hint under the pointer in the pictures
+sleep 0.5
+shot window-2-choices
+keys alt+v
+wait_layout "^WINDOW 1 .* Visualização$" 60
+sleep 2
+shot window-3-preview
+keys Escape
+sleep 0.5
+keys alt+s
+wait_for '^HOST modal returned' 10
+click_on "$hostwin/Encerrar"
+wait_for '^HOST rc=' 30
+wait "$host_pid" || fail "the host exited with an error"
+host_pid=""
+cp "$log" "$out/host.log"
+echo "the scripted walk through the report window (no display here):"
+for f in "$out"/window-*.png; do echo "  $f"; done
+echo "  $out/host.log (the host's steps)"

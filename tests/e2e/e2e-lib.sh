@@ -7,7 +7,9 @@
 # script of the build: the tests take the CTest resource lock "wine" so that
 # only one runs at a time), artifacts in <build>/e2e-artifacts/<name>/ and a
 # work folder <build>/e2e-work/<name>/ holding the window log $log. After it:
-# wait_for, count, centre, click_on, keys, typed, shot, crop_control, fail.
+# wait_for, count, centre, click_on, keys, typed, shot, crop_control, fail,
+# winpath, dialog_visible, and for printing start_private_cups,
+# use_arial_substitute and print_to_file.
 # Set host_pid to the host's process so that a wait gives up when it dies.
 
 e2e_start() {
@@ -15,7 +17,7 @@ e2e_start() {
   art="$build/e2e-artifacts/$name"
   work="$build/e2e-work/$name"
   log="$work/e2e.log"
-  rm -rf "$art" "$log"
+  rm -rf "$art" "$log" "$work/driver.log"
   mkdir -p "$art" "$work"
 
   wine=$(command -v wine64 || true)
@@ -56,6 +58,7 @@ e2e_start() {
 
 e2e_cleanup() {
   [ -n "${host_pid:-}" ] && kill "$host_pid" 2>/dev/null || true
+  [ -n "${cupsd_pid:-}" ] && kill "$cupsd_pid" 2>/dev/null || true
   "$wineserver" -k 2>/dev/null || true
   kill "$xvfb_pid" 2>/dev/null || true
   wait "$xvfb_pid" 2>/dev/null || true
@@ -79,8 +82,11 @@ wait_for() {
   fail "no log line matching '$pattern'"
 }
 count() { grep -cE "$1" "$log" || true; }
-# centre X Y of a control from its LAYOUT line
-centre() { awk -v n="$1" '$1=="LAYOUT" && $2==n {print int($3+$5/2), int($4+$6/2); exit}' "$log"; }
+# centre X Y of a control from its LAYOUT line (in the window log, or in
+# $layout_file when a script sets it: the demo host's description of its
+# windows, replaced whole on each change)
+layout_source() { echo "${layout_file:-$log}"; }
+centre() { awk -v n="$1" '$1=="LAYOUT" && $2==n {print int($3+$5/2), int($4+$6/2); exit}' "$(layout_source)"; }
 click_on() {
   local xy
   xy=$(centre "$1")
@@ -94,6 +100,141 @@ typed() { xdotool type --delay 120 "$1"; sleep 0.3; }
 shot() { import -window root "$art/$1.png"; }
 crop_control() {  # crop_control NAME FILE: a picture of one control from a screenshot
   local x y w h
-  read -r x y w h < <(awk -v n="$1" '$1=="LAYOUT" && $2==n {print $3-4, $4-4, $5+8, $6+8; exit}' "$log")
+  read -r x y w h < <(awk -v n="$1" '$1=="LAYOUT" && $2==n {print $3-4, $4-4, $5+8, $6+8; exit}' "$(layout_source)")
   convert "$art/$2.png" -crop "${w}x${h}+${x}+${y}" +repage "$art/$2-$1.png"
 }
+
+# winpath PATH: the Windows name of a Linux path under wine (drive Z:).
+winpath() { echo "Z:${1//\//\\}"; }
+# dialog_visible TITLE-PATTERN: a visible window with that title exists.
+dialog_visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+# wait_for_dialog TITLE-PATTERN WHAT: waits up to 10 s for it, or fails.
+wait_for_dialog() {
+  local _
+  for _ in $(seq 1 100); do dialog_visible "$1" && return 0; sleep 0.1; done
+  fail "no $2"
+}
+
+# start_private_cups: a private CUPS server (in $work/cups) with Debian's PDF
+# printer "PDF" as the default printer; wine's print dialog then offers it.
+# Sets CUPS_SERVER, and pdf_out: the folder the printer writes into.
+start_private_cups() {
+  local tool
+  for tool in cupsd lpadmin lpstat pdfinfo; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh)"
+  done
+  cups="$work/cups"
+  rm -rf "$cups"
+  mkdir -p "$cups/etc/ppd" "$cups/spool/tmp" "$cups/cache" "$cups/state" "$cups/log"
+  cat >"$cups/etc/cupsd.conf" <<CONF
+Listen $cups/cups.sock
+LogLevel warn
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+CONF
+  cat >"$cups/etc/cups-files.conf" <<CONF
+ServerRoot $cups/etc
+RequestRoot $cups/spool
+TempDir $cups/spool/tmp
+CacheDir $cups/cache
+StateDir $cups/state
+ErrorLog $cups/log/error_log
+AccessLog $cups/log/access_log
+PageLog $cups/log/page_log
+ServerBin /usr/lib/cups
+DataDir /usr/share/cups
+FileDevice No
+Sandboxing Relaxed
+CONF
+  cupsd -c "$cups/etc/cupsd.conf" -s "$cups/etc/cups-files.conf" -f >"$work/cupsd.log" 2>&1 &
+  cupsd_pid=$!
+  export CUPS_SERVER="$cups/cups.sock"
+  local _
+  for _ in $(seq 1 50); do lpstat -r >/dev/null 2>&1 && break; sleep 0.2; done
+  lpstat -r >/dev/null 2>&1 || fail "cupsd did not start: $(cat "$work/cupsd.log" "$cups/log/error_log" 2>/dev/null)"
+  lpadmin -p PDF -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -E || fail "lpadmin failed"
+  lpadmin -d PDF
+  pdf_out="$HOME/PDF"
+  mkdir -p "$pdf_out"
+}
+
+# use_arial_substitute: Arial is not installed under wine; its metric twin
+# Liberation Sans (fonts-liberation) stands in, as Arial itself would on
+# Windows.
+use_arial_substitute() {
+  timeout 60 "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans' /f >/dev/null 2>&1 ||
+    fail "wine reg failed"
+}
+
+# print_to_file FILE [SHOT-PREFIX]: the system's print dialog is open (or
+# opening): ticks "Print to file", OK, types FILE's name into the file
+# dialog and waits until FILE is written whole (as PDF when its name ends
+# in .pdf). With SHOT-PREFIX, screenshots of both dialogs. The check box's
+# place in wine's dialog: PRINT_TO_FILE_X/Y from the dialog's corner. The
+# dialogs' titles in English or in Portuguese (a wine started in pt_BR).
+print_title='^(Print|Imprimir)$'
+save_title='^(Save As|Salvar &?[Cc]omo)$'  # wine's pt_BR title keeps its &
+print_to_file() {
+  local file=$1 prefix=${2:-} win X Y WIDTH HEIGHT SCREEN _
+  wait_for_dialog "$print_title" "print dialog"
+  sleep 0.5
+  win=$(xdotool search --onlyvisible --name "$print_title" | head -1)
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  echo "print dialog at $X,$Y ${WIDTH}x$HEIGHT" >>"$work/driver.log"
+  xdotool mousemove $((X + ${PRINT_TO_FILE_X:-287})) $((Y + ${PRINT_TO_FILE_Y:-88})) click 1
+  sleep 0.5
+  [ -n "$prefix" ] && shot "$prefix-print-to-file"
+  keys Return
+  wait_for_dialog "$save_title" "file dialog for print to file"
+  sleep 0.5
+  [ -n "$prefix" ] && shot "$prefix-save-as"
+  rm -f "$file"
+  keys ctrl+a
+  typed "$(winpath "$file")"
+  keys Return
+  for _ in $(seq 1 150); do
+    if [ -s "$file" ]; then
+      case "$file" in
+        *.pdf) pdfinfo "$file" >/dev/null 2>&1 && return 0 ;;
+        *) return 0 ;;
+      esac
+    fi
+    sleep 0.2
+  done
+  fail "print to file wrote nothing whole to $file"
+}
+
+# start_demo_host HOST.EXE LIBRARY DB-FILE USER: the demo host under wine64
+# on the embedded database DB-FILE as USER (the password in
+# RASTREABILIDADE_PASSWORD), logging to $log and describing its windows in
+# $layout_file; sets host_pid. The host connects at once (DBSyncXE,
+# SetEmpresa); this waits until it has or has failed (host_error_check).
+# Wine runs in Brazilian Portuguese, as the plants' computers do: the
+# window's numbers and dates then read as the command-line tool's.
+start_demo_host() {
+  local exe=$1 library=$2 db=$3 user=$4
+  layout_file="$work/layout.txt"
+  rm -f "$layout_file"
+  (cd "$work" && LC_ALL=pt_BR.UTF-8 RS_DEMO_DB="$(winpath "$db")" RS_DEMO_USER="$user" RS_DEMO_COMPANY=1 \
+    exec "$wine" "$exe" "$library" --log "$(winpath "$log")" --layout "$(winpath "$layout_file")") >"$work/host.log" 2>&1 &
+  host_pid=$!
+  wait_for '^HOST (SetEmpresa .* ok|ERROR)' 120
+}
+# host_error_check: fails with the host's message when a module call failed.
+host_error_check() { ! grep -q '^HOST ERROR' "$log" || fail "$(grep '^HOST ERROR' "$log")"; }
+# wait_layout PATTERN [SECONDS]: until the host's window description has a
+# line matching PATTERN.
+wait_layout() {
+  local pattern=$1 limit=${2:-15} _
+  for _ in $(seq 1 $((limit * 10))); do
+    grep -qE "$pattern" "$layout_file" 2>/dev/null && return 0
+    [ -n "$host_pid" ] && ! kill -0 "$host_pid" 2>/dev/null && break
+    sleep 0.1
+  done
+  fail "no window description line matching '$pattern'"
+}
+# layout_text NAME: the text the host read from the control NAME.
+layout_text() { awk -v n="$1" '$1=="TEXT" && $2==n {sub(/^TEXT [^ ]* ?/, ""); print; exit}' "$layout_file"; }

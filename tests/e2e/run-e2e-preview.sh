@@ -25,11 +25,9 @@ linux_build=$(dirname "$build")/linux
 db_tool="$linux_build/tools/rastreabilidade-db"
 cli="$linux_build/tools/rastreabilidade"
 [ -x "$db_tool" ] && [ -x "$cli" ] || fail "build the linux preset's rastreabilidade-db and rastreabilidade first"
-for tool in cupsd lpadmin lpstat pdftotext pdfinfo pdftoppm python3; do
+for tool in pdftotext pdfinfo pdftoppm python3; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh)"
 done
-
-winpath() { echo "Z:${1//\//\\}"; }
 
 # ---- the demo database and the command-line tool's PDF of the same report
 random_word() { head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n' | tr 'a-f' 'A-F'; }
@@ -49,50 +47,11 @@ pages=$(pdfinfo "$work/cli.pdf" | awk '/^Pages:/ {print $2}')
 [ "$pages" -ge 2 ] || fail "the demo report has only $pages page(s)"
 
 # ---- a private CUPS server with the PDF printer
-cups="$work/cups"
-rm -rf "$cups"
-mkdir -p "$cups/etc/ppd" "$cups/spool/tmp" "$cups/cache" "$cups/state" "$cups/log"
-cat >"$cups/etc/cupsd.conf" <<CONF
-Listen $cups/cups.sock
-LogLevel warn
-DefaultAuthType None
-<Location />
-  Order allow,deny
-  Allow all
-</Location>
-CONF
-cat >"$cups/etc/cups-files.conf" <<CONF
-ServerRoot $cups/etc
-RequestRoot $cups/spool
-TempDir $cups/spool/tmp
-CacheDir $cups/cache
-StateDir $cups/state
-ErrorLog $cups/log/error_log
-AccessLog $cups/log/access_log
-PageLog $cups/log/page_log
-ServerBin /usr/lib/cups
-DataDir /usr/share/cups
-FileDevice No
-Sandboxing Relaxed
-CONF
-cupsd -c "$cups/etc/cupsd.conf" -s "$cups/etc/cups-files.conf" -f >"$work/cupsd.log" 2>&1 &
-cupsd_pid=$!
-export CUPS_SERVER="$cups/cups.sock"
-for _ in $(seq 1 50); do lpstat -r >/dev/null 2>&1 && break; sleep 0.2; done
-lpstat -r >/dev/null 2>&1 || fail "cupsd did not start: $(cat "$work/cupsd.log" "$cups/log/error_log" 2>/dev/null)"
-lpadmin -p PDF -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -E || fail "lpadmin failed"
-lpadmin -d PDF
-cleanup_all() { kill "$cupsd_pid" 2>/dev/null || true; e2e_cleanup; }
-trap cleanup_all EXIT
-pdf_out="$HOME/PDF"
-mkdir -p "$pdf_out"
+start_private_cups
 stamp="$work/print-stamp"
 touch "$stamp"
 
-# Arial is not installed under wine: its metric twin Liberation Sans
-# (fonts-liberation) stands in, as Arial itself would on Windows.
-timeout 60 "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans' /f >/dev/null 2>&1 ||
-  fail "wine reg failed"
+use_arial_substitute
 
 # ---- run the report window
 render="$work/render"
@@ -179,18 +138,17 @@ keys Home
 expect_view "page width again" "entry=Largura da Página"
 
 # "&Imprime" in the preview: the print dialog, OK on the default printer PDF.
-dialog_visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 keys alt+i
-for _ in $(seq 1 100); do dialog_visible '^Print$' && break; sleep 0.1; done
-dialog_visible '^Print$' || fail "no print dialog"
+wait_for_dialog '^Print$' "print dialog"
 sleep 0.5
 shot 05-print-dialog
 keys Return
 printed=""
 for _ in $(seq 1 300); do
   printed=$(find "$pdf_out" -name '*.pdf' -newer "$stamp" 2>/dev/null | head -1)
-  # complete once it reads as a PDF
-  [ -n "$printed" ] && pdfinfo "$printed" >/dev/null 2>&1 && break
+  # complete once the queue has finished the job (a half-written PDF can
+  # already read as one) and it reads as a PDF
+  [ -n "$printed" ] && [ -z "$(lpstat -o 2>/dev/null)" ] && pdfinfo "$printed" >/dev/null 2>&1 && break
   sleep 0.2
 done
 [ -n "$printed" ] && pdfinfo "$printed" >/dev/null 2>&1 || fail "no PDF from the PDF printer in $pdf_out ($(tail -5 "$cups/log/error_log" 2>/dev/null))"
@@ -216,31 +174,12 @@ wait_for '^DONE visualiza' 10
 
 # "&Imprime" in the report window: the print dialog, "print to file", the
 # file dialog (PDF its first format), and a name typed for the file.
-# print_to_file FILE RUN: the RUN-th press of Imprime writes FILE.
-print_to_file() {
-  local file=$1 run=$2 win X Y WIDTH HEIGHT
+# imprime_to_file FILE RUN: the RUN-th press of Imprime writes FILE.
+imprime_to_file() {
+  local file=$1 run=$2 prefix=""
+  [ "$run" = 1 ] && prefix=06
   keys alt+i
-  for _ in $(seq 1 100); do dialog_visible '^Print$' && break; sleep 0.1; done
-  dialog_visible '^Print$' || fail "no print dialog for Imprime"
-  sleep 0.5
-  win=$(xdotool search --onlyvisible --name '^Print$' | head -1)
-  eval "$(xdotool getwindowgeometry --shell "$win")"
-  echo "print dialog at $X,$Y ${WIDTH}x$HEIGHT" >>"$work/driver.log"
-  # The "Print to file" check box (wine's dialog layout).
-  xdotool mousemove $((X + ${PRINT_TO_FILE_X:-287})) $((Y + ${PRINT_TO_FILE_Y:-88})) click 1
-  sleep 0.5
-  [ "$run" = 1 ] && shot 06-print-to-file
-  keys Return
-  for _ in $(seq 1 100); do dialog_visible '^Save As$' && break; sleep 0.1; done
-  dialog_visible '^Save As$' || fail "no file dialog for print to file"
-  sleep 0.5
-  [ "$run" = 1 ] && shot 07-save-as
-  rm -f "$file"
-  keys ctrl+a
-  typed "$(winpath "$file")"
-  keys Return
-  for _ in $(seq 1 100); do [ -s "$file" ] && break; sleep 0.2; done
-  [ -s "$file" ] || fail "print to file wrote nothing to $file"
+  print_to_file "$file" "$prefix"
   for _ in $(seq 1 150); do [ "$(count '^DONE imprime')" -ge "$run" ] && break; sleep 0.2; done
   [ "$(count '^DONE imprime')" -ge "$run" ] || fail "Imprime did not end"
   cp "$file" "$art/"
@@ -248,12 +187,12 @@ print_to_file() {
 
 # As PDF: the same bytes as the tool's PDF.
 file_pdf="$work/impresso.pdf"
-print_to_file "$file_pdf" 1
+imprime_to_file "$file_pdf" 1
 cmp -s "$file_pdf" "$work/cli.pdf" || fail "the printed file is not the command-line tool's PDF"
 
 # A name ending in .xlsx: the run's data as an Excel workbook.
 file_xlsx="$work/impresso.xlsx"
-print_to_file "$file_xlsx" 2
+imprime_to_file "$file_xlsx" 2
 /usr/bin/python3 - "$file_xlsx" <<'PY' || fail "the printed workbook is not the run's workbook"
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])

@@ -1,0 +1,285 @@
+// rs_demo_host.exe: a stand-in for the ERP's desktop client, for the demo
+// and the end-to-end tests under wine64. Like the client it has a main
+// window with its own message loop, loads the report module, hands it the
+// connection (DBSyncXE) and the company (SetEmpresa), opens the report
+// window on request, modally or without waiting, and on closing calls
+// LibExit and unloads the module, with any report window still alive.
+//
+//   rs_demo_host.exe <library> [--log FILE] [--layout FILE]
+//
+// The connection comes from the environment: RS_DEMO_DB (the embedded
+// database file), RS_DEMO_USER (default "demo"), RASTREABILIDADE_PASSWORD
+// (never logged or shown), RS_DEMO_COMPANY (default 1; the DEFAULT COMPANY
+// of the connection and the company handed to SetEmpresa). --log names the
+// file that receives every step (also listed in the window); --layout the
+// file that describes the thread's windows for a script (window_inspector.h).
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "host_log.h"
+#include "module_library.h"
+#include "window_inspector.h"
+
+namespace {
+
+using namespace rs::demo_host;
+
+constexpr int kOpenModal = 101;
+constexpr int kOpenWithoutWaiting = 102;
+constexpr int kQuit = 103;
+constexpr UINT_PTR kInspectTimer = 1;
+constexpr const wchar_t* kReportCaption = L"Rastreabilidade Sintese da Desossa";
+
+struct Settings {
+  std::wstring library;
+  std::wstring logFile;
+  std::wstring layoutFile;
+};
+
+struct Host {
+  std::unique_ptr<HostLog> log;
+  std::unique_ptr<WindowInspector> inspector;
+  std::unique_ptr<ModuleLibrary> module;
+  HWND main = nullptr;
+  HWND buttons[3] = {};
+  int failures = 0;
+  int modalCalls = 0;  // report windows shown modally, still open
+  bool released = false;
+};
+Host host;
+
+std::wstring environment(const wchar_t* name, const wchar_t* fallback = L"") {
+  const wchar_t* v = _wgetenv(name);
+  return v && *v ? v : fallback;
+}
+
+// Report windows of this thread: {visible, all}.
+std::pair<int, int> reportWindows() {
+  std::pair<int, int> counts{0, 0};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND h, LPARAM lp) -> BOOL {
+        wchar_t caption[128] = {};
+        GetWindowTextW(h, caption, 128);
+        if (wcscmp(caption, kReportCaption) == 0) {
+          auto* c = reinterpret_cast<std::pair<int, int>*>(lp);
+          ++c->second;
+          if (IsWindowVisible(h)) ++c->first;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&counts));
+  return counts;
+}
+
+std::string windowCounts() {
+  const auto [visible, all] = reportWindows();
+  return "report windows visible=" + std::to_string(visible) + " total=" + std::to_string(all);
+}
+
+void refreshLayout() {
+  if (host.inspector) host.inspector->refresh();
+}
+
+// Logs a failed call and shows its message as the client does; true when
+// the call succeeded.
+bool report(const char* what, const std::optional<std::string>& error) {
+  if (!error) return true;
+  ++host.failures;
+  host.log->line(std::string("HOST ERROR ") + what + ": " + *error);
+  MessageBoxW(host.main, wide(*error).c_str(), L"ERP", MB_OK | MB_ICONERROR);
+  return false;
+}
+
+void enableButtons(bool open, bool quit) {
+  EnableWindow(host.buttons[0], open);
+  EnableWindow(host.buttons[1], open);
+  EnableWindow(host.buttons[2], quit);
+}
+
+// DBSyncXE and SetEmpresa, as the client does after its own login.
+void connect() {
+  const std::wstring database = environment(L"RS_DEMO_DB");
+  const std::wstring user = environment(L"RS_DEMO_USER", L"demo");
+  const std::wstring company = environment(L"RS_DEMO_COMPANY", L"1");
+  if (database.empty()) throw std::runtime_error("RS_DEMO_DB names no database file");
+  host.log->line("HOST DBSyncXE SERVER NAME=embedded:" + utf8(database) + " USER NAME=" + utf8(user) +
+                 " DEFAULT COMPANY=" + utf8(company));
+  std::string text = "SERVER NAME=embedded:" + ansi(database) + "\r\nUSER NAME=" + ansi(user) +
+                     "\r\nPASSWORD=" + ansi(environment(L"RASTREABILIDADE_PASSWORD")) +
+                     "\r\nDEFAULT COMPANY=" + ansi(company) + "\r\n";
+  std::optional<std::string> error = host.module->dbSyncXE(text);
+  SecureZeroMemory(text.data(), text.size());  // the password does not outlive the call
+  if (!report("DBSyncXE", error)) return;
+  host.log->line("HOST DBSyncXE ok");
+  wchar_t* end = nullptr;
+  const double code = wcstod(company.c_str(), &end);
+  if (!report("SetEmpresa", host.module->setEmpresa(code))) return;
+  host.log->line("HOST SetEmpresa " + utf8(company) + " ok");
+  enableButtons(true, true);
+}
+
+void openReport(bool modal) {
+  host.log->line(modal ? "HOST call modal" : "HOST call without waiting");
+  refreshLayout();
+  const ULONGLONG start = GetTickCount64();
+  if (modal) ++host.modalCalls;
+  const std::optional<std::string> error = host.module->openReport(modal);
+  if (modal) --host.modalCalls;
+  const ULONGLONG ms = GetTickCount64() - start;
+  if (!report("Ex_F_RRastreabilidadeSinteseDesossa", error)) return;
+  host.log->line(std::string(modal ? "HOST modal returned" : "HOST returned without waiting") +
+                 " ms=" + std::to_string(ms) + " " + windowCounts());
+  refreshLayout();
+}
+
+// LibExit then FreeLibrary, with the report windows left as they are; then
+// the main window goes.
+void release() {
+  if (host.released) return;
+  if (host.modalCalls > 0) {
+    // The module is inside a call: the client waits for the window to close.
+    host.log->line("HOST close the report window first");
+    return;
+  }
+  host.released = true;
+  enableButtons(false, false);
+  if (!host.module) {  // the library never loaded
+    DestroyWindow(host.main);
+    return;
+  }
+  host.log->line("HOST before LibExit " + windowCounts());
+  if (report("LibExit", host.module->libExit())) host.log->line("HOST LibExit ok " + windowCounts());
+  const bool freed = host.module->unload();
+  if (!freed) ++host.failures;
+  host.log->line(std::string("HOST FreeLibrary ") + (freed ? "ok " : "failed ") + windowCounts());
+  DestroyWindow(host.main);
+}
+
+LRESULT CALLBACK hostProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_COMMAND:
+      switch (LOWORD(wp)) {
+        case kOpenModal: openReport(true); return 0;
+        case kOpenWithoutWaiting: openReport(false); return 0;
+        case kQuit: release(); return 0;
+      }
+      break;
+    case WM_TIMER:
+      if (wp == kInspectTimer) refreshLayout();
+      return 0;
+    case WM_CLOSE:
+      if (host.module) {
+        release();
+        return 0;
+      }
+      break;
+    case WM_DESTROY:
+      host.log->showIn(nullptr);
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcW(h, msg, wp, lp);
+}
+
+Settings parseArguments() {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (!argv) throw std::runtime_error("cannot read the command line");
+  Settings s;
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring a = argv[i];
+    if ((a == L"--log" || a == L"--layout") && i + 1 < argc) {
+      (a == L"--log" ? s.logFile : s.layoutFile) = argv[++i];
+    } else if (s.library.empty() && a.rfind(L"--", 0) != 0) {
+      s.library = a;
+    } else {
+      LocalFree(argv);
+      throw std::runtime_error("usage: rs_demo_host.exe <library> [--log FILE] [--layout FILE]");
+    }
+  }
+  LocalFree(argv);
+  if (s.library.empty()) throw std::runtime_error("usage: rs_demo_host.exe <library> [--log FILE] [--layout FILE]");
+  return s;
+}
+
+HWND createMainWindow(HINSTANCE instance) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = hostProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.lpszClassName = L"RsDemoHost";
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
+  RegisterClassW(&wc);
+  HWND main = CreateWindowW(L"RsDemoHost", L"ERP - host de demonstração", WS_OVERLAPPEDWINDOW, 0, 0, 1000, 700,
+                            nullptr, nullptr, instance, nullptr);
+  if (!main) throw std::runtime_error("cannot create the main window");
+  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  const wchar_t* captions[3] = {L"Relatório modal", L"Relatório sem esperar", L"Encerrar"};
+  const int ids[3] = {kOpenModal, kOpenWithoutWaiting, kQuit};
+  for (int i = 0; i < 3; ++i) {
+    host.buttons[i] = CreateWindowW(L"BUTTON", captions[i], WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+                                    10 + i * 170, 10, 160, 28, main, reinterpret_cast<HMENU>(INT_PTR(ids[i])), instance,
+                                    nullptr);
+    SendMessageW(host.buttons[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  }
+  HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT,
+                              10, 48, 960, 600, main, nullptr, instance, nullptr);
+  SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  host.log->showIn(list);
+  return main;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  Settings settings;
+  try {
+    settings = parseArguments();
+  } catch (const std::exception& e) {
+    MessageBoxA(nullptr, e.what(), "rs_demo_host", MB_OK | MB_ICONERROR);
+    return 2;
+  }
+  host.log = std::make_unique<HostLog>(settings.logFile);
+  if (!settings.layoutFile.empty()) host.inspector = std::make_unique<WindowInspector>(settings.layoutFile);
+  try {
+    host.main = createMainWindow(instance);
+  } catch (const std::exception& e) {
+    host.log->line(std::string("HOST ERROR ") + e.what());
+    return 2;
+  }
+  enableButtons(false, true);
+  // The client's main window is the active one when it calls the module.
+  ShowWindow(host.main, SW_SHOW);
+  UpdateWindow(host.main);
+  SetForegroundWindow(host.main);
+  host.log->line("HOST started");
+  if (host.inspector) SetTimer(host.main, kInspectTimer, 200, nullptr);
+
+  try {
+    host.module = std::make_unique<ModuleLibrary>(settings.library);
+    host.log->line("HOST loaded the module");
+    connect();
+  } catch (const std::exception& e) {
+    ++host.failures;
+    host.log->line(std::string("HOST ERROR ") + e.what());
+    MessageBoxA(host.main, e.what(), "ERP", MB_OK | MB_ICONERROR);
+  }
+  refreshLayout();
+
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  host.module.reset();
+  const int rc = host.failures ? 1 : 0;
+  host.log->line("HOST rc=" + std::to_string(rc));
+  return rc;
+}
