@@ -346,7 +346,7 @@ bool TF_RRastreabilidadeSinteseDesossa::ExecutaConsultas(db::Connection& connect
     Display(TF_RRastreabilidadeSinteseDesossa& window, Execucao& e)
         : w(window), execucao(e), othersShutOut(ui::backend().shutOutOthers(window)) {
       w.FExecucao = &execucao;
-      w.lblProgresso->setCaption(progressText("Iniciando", {}));
+      w.lblProgresso->setCaption(progressText(e.etapa, {}));
       w.pnlProgresso->setVisible(true);
       w.pnlFiltros->setEnabled(false);
       w.B_Visualiza->setEnabled(false);

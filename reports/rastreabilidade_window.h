@@ -165,7 +165,7 @@ class TF_RRastreabilidadeSinteseDesossa : public framework::TCF_Print_Form7 {
     std::atomic<bool> cancelada{false};
     bool fecharAoTerminar = false;
     std::chrono::steady_clock::time_point inicio = std::chrono::steady_clock::now();
-    std::string etapa;
+    std::string etapa = "Iniciando";
   };
   Execucao* FExecucao = nullptr;
 

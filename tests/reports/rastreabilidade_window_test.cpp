@@ -680,7 +680,9 @@ struct RunWatch {
   std::vector<std::string> steps() const {
     std::vector<std::string> out;
     for (const Moment& m : moments) {
-      if (m.progress == "Cancelando...") continue;  // shown once the user cancelled
+      // Shown before the first step (a quick first step may replace it
+      // before any message is handled) and once the user cancelled.
+      if (m.progress.starts_with("Iniciando") || m.progress == "Cancelando...") continue;
       const std::string step = m.progress.substr(0, m.progress.find("..."));
       if (out.empty() || out.back() != step) out.push_back(step);
     }
@@ -688,8 +690,7 @@ struct RunWatch {
   }
 };
 
-const Texts kRunSteps = {"Iniciando",
-                         "Procurando as ordens de produção dos lotes de entrada",
+const Texts kRunSteps = {"Procurando as ordens de produção dos lotes de entrada",
                          "Gravando os destinos",
                          "Gravando os tipos de peça",
                          "Consultando as caixas produzidas",
@@ -729,7 +730,7 @@ TEST(ProgressText, ShowsTheStepAndTheWholeSeconds) {
 TEST_F(RunTest, CancelAtAnyStepStopsTheRunAndTheNextRunIsWhole) {
   RunResult whole;
   withWindow([&](Window& w) { whole = visualiza(w); });
-  for (size_t step = 1; step < kRunSteps.size(); ++step) {
+  for (size_t step = 0; step < kRunSteps.size(); ++step) {
     SCOPED_TRACE(kRunSteps[step]);
     resetScreen();
     withWindow([&](Window& w) {
