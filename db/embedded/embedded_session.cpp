@@ -126,8 +126,8 @@ int EmbeddedSession::onProgress(void* session) {
 }
 
 void EmbeddedSession::cancel() {
-  // The connection outlives the call: the session is only closed by the
-  // thread that runs its statements, never while Connection::cancel() runs.
+  // Connection::cancel() holds the lock under which the session is
+  // closed, so the handle stays open throughout this call.
   cancel_.raise([this] { sqlite3_interrupt(db_.get()); });
 }
 

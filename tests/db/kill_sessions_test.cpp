@@ -69,6 +69,8 @@ TEST(KillSessions, TheNextCallFailsAsKilledThenEveryCallAsNotLoggedOn) {
   // it; closing it is quiet, and connecting again gives a working session.
   EXPECT_TRUE(c->connected());
   EXPECT_NO_THROW(c->close());
+  EXPECT_FALSE(c->connected());
+  c->open();
   EXPECT_EQ(selectOne(*c), 1);
   EXPECT_EQ(errorOf([&] { insertKey(*c, 4); }), kFine);
 }
