@@ -56,6 +56,30 @@ e2e_start() {
   timeout 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || fail "wine reg failed"
 }
 
+# linux_tools <win64 build dir>: db_tool and cli, the linux build's database
+# tool and command-line report beside it.
+linux_tools() {
+  local linux_build
+  linux_build=$(dirname "$1")/linux
+  db_tool="$linux_build/tools/rastreabilidade-db"
+  cli="$linux_build/tools/rastreabilidade"
+  [ -x "$db_tool" ] && [ -x "$cli" ] || fail "build the linux preset's rastreabilidade-db and rastreabilidade first"
+}
+
+random_word() { head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n' | tr 'a-f' 'A-F'; }
+
+# demo_database FILE LOTS SEED: a new demo plant (user "demo") made with
+# db_tool, with credentials made up for this run and exported for the tools
+# and the host (RASTREABILIDADE_PASSWORD, RASTREABILIDADE_ROLE_PASSWORD).
+demo_database() {
+  local file=$1 lots=$2 seed=$3
+  export RASTREABILIDADE_PASSWORD="e2e$(random_word)"
+  export RASTREABILIDADE_ROLE_PASSWORD="R$(random_word)"
+  rm -f "$file" "$file-wal" "$file-shm"
+  "$db_tool" create "$file" --user demo >"$work/db.log" 2>&1 || fail "database create failed"
+  "$db_tool" demo "$file" --lots "$lots" --seed "$seed" >>"$work/db.log" 2>&1 || fail "demo data failed"
+}
+
 e2e_cleanup() {
   [ -n "${host_pid:-}" ] && kill "$host_pid" 2>/dev/null || true
   [ -n "${cupsd_pid:-}" ] && kill "$cupsd_pid" 2>/dev/null || true

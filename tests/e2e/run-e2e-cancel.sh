@@ -19,16 +19,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/e2e-lib.sh"
 e2e_start "$build" cancel
 
-db_tool="$(dirname "$build")/linux/tools/rastreabilidade-db"
-[ -x "$db_tool" ] || fail "build the linux preset's rastreabilidade-db first"
-
-random_word() { head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n' | tr 'a-f' 'A-F'; }
-export RASTREABILIDADE_PASSWORD="e2e$(random_word)"
-export RASTREABILIDADE_ROLE_PASSWORD="R$(random_word)"
+linux_tools "$build"
 db="$work/large-plant.db"
-rm -f "$db" "$db-wal" "$db-shm"
-"$db_tool" create "$db" --user demo >"$work/db.log" 2>&1 || fail "database create failed"
-"$db_tool" demo "$db" --lots 150000 --seed 2 >>"$work/db.log" 2>&1 || fail "demo data failed"
+demo_database "$db" 150000 2
 
 report=Rastreabilidade_Sintese_da_Desossa
 cancela="$report/Cancelar_a_execução_do_relatório"

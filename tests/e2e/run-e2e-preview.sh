@@ -21,22 +21,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/e2e-lib.sh"
 e2e_start "$build" preview
 
-linux_build=$(dirname "$build")/linux
-db_tool="$linux_build/tools/rastreabilidade-db"
-cli="$linux_build/tools/rastreabilidade"
-[ -x "$db_tool" ] && [ -x "$cli" ] || fail "build the linux preset's rastreabilidade-db and rastreabilidade first"
+linux_tools "$build"
 for tool in pdftotext pdfinfo pdftoppm python3; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh)"
 done
 
 # ---- the demo database and the command-line tool's PDF of the same report
-random_word() { head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n' | tr 'a-f' 'A-F'; }
-export RASTREABILIDADE_PASSWORD="e2e$(random_word)"
-export RASTREABILIDADE_ROLE_PASSWORD="R$(random_word)"
 db="$work/demo-erp.db"
-rm -f "$db" "$db-wal" "$db-shm"
-"$db_tool" create "$db" --user demo >"$work/db.log" 2>&1 || fail "database create failed"
-"$db_tool" demo "$db" --lots 2000 --seed 1 >>"$work/db.log" 2>&1 || fail "demo data failed"
+demo_database "$db" 2000 1
 from=$(date -d '14 days ago' +%Y-%m-%d)
 to=$(date +%Y-%m-%d)
 # A fixed server clock: the PDF's creation date is the same in both runs.
