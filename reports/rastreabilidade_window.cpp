@@ -343,11 +343,17 @@ bool TF_RRastreabilidadeSinteseDesossa::ExecutaConsultas(db::Connection& connect
     TF_RRastreabilidadeSinteseDesossa& w;
     Execucao& execucao;
     std::unique_ptr<ui::ModalScope> othersShutOut;
+    // Each choice is disabled too: Windows does not grey the children of a
+    // disabled panel.
+    std::vector<ui::Control*> choices;
     Display(TF_RRastreabilidadeSinteseDesossa& window, Execucao& e)
         : w(window), execucao(e), othersShutOut(ui::backend().shutOutOthers(window)) {
       w.FExecucao = &execucao;
       w.lblProgresso->setCaption(progressText(e.etapa, {}));
       w.pnlProgresso->setVisible(true);
+      for (ui::Control* c : w.pnlFiltros->children())
+        if (c->enabled()) choices.push_back(c);
+      for (ui::Control* c : choices) c->setEnabled(false);
       w.pnlFiltros->setEnabled(false);
       w.B_Visualiza->setEnabled(false);
       w.B_Imprime->setEnabled(false);
@@ -357,6 +363,7 @@ bool TF_RRastreabilidadeSinteseDesossa::ExecutaConsultas(db::Connection& connect
       w.B_Imprime->setEnabled(true);
       w.B_Visualiza->setEnabled(true);
       w.pnlFiltros->setEnabled(true);
+      for (ui::Control* c : choices) c->setEnabled(true);
       w.pnlProgresso->setVisible(false);
       w.FExecucao = nullptr;
     }

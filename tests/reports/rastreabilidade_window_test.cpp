@@ -668,7 +668,8 @@ struct RunWatch {
   void watch(Window& w) {
     whileBusy([this, &w] {
       if (!w.executando()) return;
-      moments.push_back({w.lblProgresso->caption(), w.pnlProgresso->visible(), w.pnlFiltros->enabled(),
+      moments.push_back({w.lblProgresso->caption(), w.pnlProgresso->visible(),
+                         w.pnlFiltros->enabled() || w.dtDataInicio->enabled() || w.edtDestinos->enabled(),
                          w.B_Visualiza->enabled(), screen().hostEnabled});
       if (!acted && action && moments.back().progress.starts_with(actAt)) {
         acted = true;
@@ -711,9 +712,12 @@ TEST_F(RunTest, TheProgressDisplayShowsEachStepWhileTheChoicesAndTheHostWait) {
       EXPECT_FALSE(m.hostEnabled);
       EXPECT_NE(m.progress.find(" s"), std::string::npos) << m.progress;
     }
-    // Everything is back once the statements are done.
+    // Everything is back once the statements are done, the slaughter range
+    // still disabled by its box.
     EXPECT_FALSE(w.pnlProgresso->visible());
     EXPECT_TRUE(w.pnlFiltros->enabled());
+    EXPECT_TRUE(w.dtDataInicio->enabled());
+    EXPECT_FALSE(w.dtDataAbateInicio->enabled());
     EXPECT_TRUE(w.B_Visualiza->enabled());
     EXPECT_FALSE(w.executando());
   });
