@@ -64,8 +64,7 @@ class ReportWindowExport : public ::testing::Test {
     // The server's clock is read when a session connects.
     db_.admin().setServerClock(kServidor, 0);
     loadModule({});
-    dbSyncXE("SERVER NAME=" + db_.connectIdentifier() + "\r\nUSER NAME=" + test::kTestUser +
-             "\r\nPASSWORD=" + test::kTestPassword + "\r\nDEFAULT COMPANY=1");
+    dbSyncXE(connectionText());
   }
   void TearDown() override {
     libExit();
@@ -77,6 +76,11 @@ class ReportWindowExport : public ::testing::Test {
   size_t events(const std::string& what) {
     const auto& e = screen().windowEvents;
     return static_cast<size_t>(std::count(e.begin(), e.end(), what + " " + kWindowName));
+  }
+
+  std::string connectionText() const {
+    return "SERVER NAME=" + db_.connectIdentifier() + "\r\nUSER NAME=" + test::kTestUser +
+           "\r\nPASSWORD=" + test::kTestPassword + "\r\nDEFAULT COMPANY=1";
   }
 
   const TDateTime kServidor = at(2026, 12, 15, 12, 0, 0);
@@ -174,6 +178,25 @@ TEST_F(ReportWindowExport, CallsDuringARunAreRefused) {
   EXPECT_TRUE(refused);
   EXPECT_EQ(pendingModalActions(), 0u) << "the preview did not show";
   EXPECT_NO_THROW(checkNoReportRunning());
+}
+
+// The host's road after a lost session: the window shows the server's
+// message, and once the host's DBSyncXE has connected again the same window
+// runs the report.
+TEST_F(ReportWindowExport, AWindowWorksAgainAfterDBSyncXEReconnects) {
+  exFRRastreabilidadeSinteseDesossa(false);
+  auto& window = *reportWindows().at(0);
+  db_.admin().killSessions();
+  click(*window.B_Visualiza);
+  ASSERT_EQ(screen().messages.size(), 1u);
+  EXPECT_EQ(screen().messages[0].kind, ui::MessageKind::Error);
+  EXPECT_EQ(screen().messages[0].text.rfind("ORA-00028", 0), 0u) << screen().messages[0].text;
+
+  dbSyncXE(connectionText());
+  whenModalShows([](ui::Form& preview) { pressKey(preview, ui::vk::Escape); });
+  click(*window.B_Visualiza);
+  EXPECT_EQ(pendingModalActions(), 0u) << "the preview did not show";
+  EXPECT_EQ(screen().messages.size(), 1u);
 }
 
 }  // namespace
