@@ -1,5 +1,7 @@
 #include "framework/find_dialog.h"
 
+#include "framework/command_button.h"
+
 namespace rs::framework {
 
 TCF_Localizar::TCF_Localizar() : ui::Form("CF_Localizar") {
@@ -18,7 +20,7 @@ TCF_Localizar::TCF_Localizar() : ui::Form("CF_Localizar") {
   B_Localiza->setBounds(0, 0, 80, 26);
   B_Cancela = add<ui::FlatButton>(ToolBar1, "B_Cancela", "&Cancela");
   B_Cancela->setBounds(0, 0, 80, 26);
-  for (ui::FlatButton* b : {B_Localiza, B_Cancela}) b->setFont(ui::Font{"MS Sans Serif", 8, true, false, ui::colors::navy});
+  for (ui::FlatButton* b : {B_Localiza, B_Cancela}) b->setFont(commandFont());
   B_Localiza->OnClick = [this](ui::Component&) { setModalResult(ui::mrOk); };
   B_Cancela->OnClick = [this](ui::Component&) { setModalResult(ui::mrCancel); };
   OnKeyDown = [this](ui::Component&, ui::KeyCode& key, ui::Shift) {

@@ -6,6 +6,7 @@
 #include "base/clock.h"
 #include "base/format_settings.h"
 #include "base/number_text.h"
+#include "framework/command_button.h"
 #include "framework/find_dialog.h"
 #include "framework/report_printer.h"
 #include "ui/application.h"
@@ -36,8 +37,6 @@ std::string shortestDecimalText(double value, char decimalSeparator) {
   return out;
 }
 
-ui::Font boldNavy() { return ui::Font{"MS Sans Serif", 8, true, false, ui::colors::navy}; }
-
 }  // namespace
 
 TCF_Preview7::TCF_Preview7() : ui::Form("CF_Preview7") {
@@ -57,11 +56,11 @@ TCF_Preview7::TCF_Preview7() : ui::Form("CF_Preview7") {
 
   B_Sair = add<TGlyphButton>(ToolBar1, "B_Sair", Glyph::Exit, "&Sair");
   B_Sair->setBounds(0, 0, 65, 50);
-  B_Sair->setFont(boldNavy());
+  B_Sair->setFont(commandFont());
   B_Sair->setHint("Fechar a janela");
   B_Imprime = add<TGlyphButton>(ToolBar1, "B_Imprime", Glyph::Print, "&Imprime");
   B_Imprime->setBounds(0, 0, 65, 50);
-  B_Imprime->setFont(boldNavy());
+  B_Imprime->setFont(commandFont());
   B_Imprime->setHint("Imprimir o relatório");
   ToolButton7 = add<ui::ToolSeparator>(ToolBar1, "ToolButton7", 8, true);
 

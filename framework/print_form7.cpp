@@ -1,6 +1,7 @@
 #include "framework/print_form7.h"
 
 #include "base/errors.h"
+#include "framework/command_button.h"
 #include "ui/application.h"
 
 namespace rs::framework {
@@ -10,28 +11,15 @@ PreviewWindowRunner& previewWindowRunner() {
   return runner;
 }
 
-namespace {
-
-ui::FlatButton* commandButton(TCF_Print_Form7& form, std::string name, std::string caption, std::string hint) {
-  auto* b = form.add<ui::FlatButton>(form.ToolBar1, std::move(name), std::move(caption));
-  b->setBounds(0, 0, 65, 26);
-  b->setFont(ui::Font{"MS Sans Serif", 8, true, false, ui::colors::navy});
-  b->setHint(std::move(hint));
-  b->setShowHint(true);
-  return b;
-}
-
-}  // namespace
-
 TCF_Print_Form7::TCF_Print_Form7(std::string name) : TCF_Global_Form7(std::move(name)) {
   setCaption("Relatorio");
   setClientSize(481, 199);
   setBorderIcons(ui::BorderIcons{true, false, false});
 
-  B_Visualiza = commandButton(*this, "B_Visualiza", "&Visualiza", "Exibir o relatório em vídeo");
-  B_Imprime = commandButton(*this, "B_Imprime", "&Imprime", "Imprimir o relatório");
+  B_Visualiza = addCommandButton(*this, ToolBar1, "B_Visualiza", "&Visualiza", "Exibir o relatório em vídeo");
+  B_Imprime = addCommandButton(*this, ToolBar1, "B_Imprime", "&Imprime", "Imprimir o relatório");
   Template_Separator2 = add<ui::ToolSeparator>(ToolBar1, "Template_Separator2", 8, true);
-  B_Sair = commandButton(*this, "B_Sair", "&Sair", "Fechar a janela");
+  B_Sair = addCommandButton(*this, ToolBar1, "B_Sair", "&Sair", "Fechar a janela");
 
   B_Visualiza->OnClick = [this](ui::Component& s) { B_VisualizaClick(s); };
   B_Imprime->OnClick = [this](ui::Component& s) { B_ImprimeClick(s); };

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "framework/command_button.h"
+
 namespace rs::framework {
 
 TCF_PrintProgress::TCF_PrintProgress() : ui::Form("CF_PrintProgress") {
@@ -17,7 +19,7 @@ TCF_PrintProgress::TCF_PrintProgress() : ui::Form("CF_PrintProgress") {
   ToolBar1->setBounds(0, 0, 80, 30);
   B_Cancela = add<ui::FlatButton>(ToolBar1, "B_Cancela", "&Cancela");
   B_Cancela->setBounds(0, 0, 80, 26);
-  B_Cancela->setFont(ui::Font{"MS Sans Serif", 8, true, false, ui::colors::navy});
+  B_Cancela->setFont(commandFont());
   B_Cancela->OnClick = [this](ui::Component&) { cancelled_ = true; };
   // Closing the window cancels too; the job closes it when done.
   OnCloseQuery = [this](ui::Component&, bool& canClose) {

@@ -1,20 +1,10 @@
 #include "lookup/search_bar.h"
 
 #include "db/query.h"
+#include "framework/command_button.h"
 #include "ui/application.h"
 
 namespace rs::lookup {
-
-namespace {
-
-ui::FlatButton* commandButton(framework::TCF_Global_Form7& form, std::string name, std::string caption) {
-  auto* b = form.add<ui::FlatButton>(form.ToolBar1, std::move(name), std::move(caption));
-  b->setBounds(0, 0, 65, 26);
-  b->setFont(ui::Font{"MS Sans Serif", 8, true, false, ui::colors::navy});
-  return b;
-}
-
-}  // namespace
 
 SearchTerm SearchBar::term() const {
   SearchTerm t;
@@ -31,9 +21,9 @@ void SearchBar::updateLocalizaEnabled() { B_Localiza->setEnabled(Word_Search->te
 
 SearchBar buildSearchBar(framework::TCF_Global_Form7& form, int barHeight) {
   SearchBar bar{};
-  bar.B_OK = commandButton(form, "B_OK", "&OK");
-  bar.B_Cancela = commandButton(form, "B_Cancela", "&Cancela");
-  bar.B_Localiza = commandButton(form, "B_Localiza", "&Localizar");
+  bar.B_OK = framework::addCommandButton(form, form.ToolBar1, "B_OK", "&OK");
+  bar.B_Cancela = framework::addCommandButton(form, form.ToolBar1, "B_Cancela", "&Cancela");
+  bar.B_Localiza = framework::addCommandButton(form, form.ToolBar1, "B_Localiza", "&Localizar");
   bar.B_Localiza->setHint("Localiza um registro");
   bar.B_Localiza->setShowHint(true);
 

@@ -8,6 +8,7 @@
 #include "base/errors.h"
 #include "db/database_error.h"
 #include "db/query.h"
+#include "framework/command_button.h"
 #include "framework/glyph_button.h"
 #include "lookup/lookup_dialogs.h"
 #include "reports/report_output.h"
@@ -57,8 +58,6 @@ bool cancelledOnServer(const std::exception_ptr& e) {
   }
 }
 
-const ui::Font kCaptionFont{"MS Sans Serif", 8, true, false, ui::colors::navy};
-
 ui::Label* rowCaption(ui::Form& form, ui::Control* parent, std::string name, std::string caption, int top) {
   auto* l = form.add<ui::Label>(parent, std::move(name), std::move(caption));
   l->setBounds(8, top + 3, 100, 13);
@@ -83,7 +82,7 @@ ui::FlatButton* pickerButton(ui::Form& form, ui::Control* parent, std::string na
 ui::Label* memoCaption(ui::Form& form, ui::Control* parent, std::string name, std::string caption, int left, int top) {
   auto* l = form.add<ui::Label>(parent, std::move(name), std::move(caption));
   l->setBounds(left, top + 4, 80, 13);
-  l->setFont(kCaptionFont);
+  l->setFont(framework::commandFont());
   return l;
 }
 
@@ -158,11 +157,9 @@ TF_RRastreabilidadeSinteseDesossa::TF_RRastreabilidadeSinteseDesossa(ConnectionS
   pnlProgresso->setBounds(0, 0, 280, 30);
   pnlProgresso->setColor(ui::colors::white);
   pnlProgresso->setVisible(false);
-  B_Cancela = add<ui::FlatButton>(pnlProgresso, "B_Cancela", "&Cancela");
-  B_Cancela->setBounds(0, 2, 65, 26);
-  B_Cancela->setFont(ui::Font{"MS Sans Serif", 8, true, false, ui::colors::navy});
-  B_Cancela->setHint("Cancelar a execução do relatório");
-  B_Cancela->setShowHint(true);
+  B_Cancela = framework::addCommandButton(*this, pnlProgresso, "B_Cancela", "&Cancela",
+                                         "Cancelar a execução do relatório");
+  B_Cancela->setBounds(0, 2, B_Cancela->width(), B_Cancela->height());
   lblProgresso = add<ui::Label>(pnlProgresso, "lblProgresso", "");
   lblProgresso->setBounds(70, 9, 208, 13);
 
