@@ -20,7 +20,7 @@ using Window = reports::TF_RRastreabilidadeSinteseDesossa;
 // module-wide object: only the unload sequence destroys them.
 std::vector<std::unique_ptr<Window>>* windowsWithoutWaiting = nullptr;
 
-int64_t wholeSeconds(TDateTime t) { return static_cast<int64_t>(std::floor(t.days() * 86400.0 + 1e-4)); }
+int64_t wholeSeconds(TDateTime t) { return static_cast<int64_t>(std::floor(t.days() * kSecondsPerDay + 1e-4)); }
 
 }  // namespace
 

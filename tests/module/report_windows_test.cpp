@@ -24,7 +24,7 @@ namespace {
 
 using namespace ui::headless;
 constexpr const char* kWindowName = "F_RRastreabilidadeSinteseDesossa";
-constexpr double kSecond = 1.0 / 86400;
+constexpr double kSecond = 1.0 / kSecondsPerDay;
 
 TDateTime at(int year, int month, int day, int hour, int minute, int second, int millisecond = 0) {
   return TDateTime::fromParts(DateParts{year, month, day, hour, minute, second, millisecond});
