@@ -8,6 +8,7 @@
 #include "db/database_error.h"
 #include "db/query.h"
 #include "drivers/driver_targets.h"
+#include "drivers/raised_error.h"
 #include "session/database_routines.h"
 #include "support/test_database.h"
 
@@ -27,20 +28,6 @@ void run(db::Connection& c, std::vector<std::string> lines, const db::Binds& bin
   q.setSql(std::move(lines));
   for (const auto& [name, value] : binds) q.setValue(name, value);
   q.execSQL();
-}
-
-// The error a call raises: its code and its whole message.
-struct Raised {
-  std::string code = "(no error)";
-  std::string message;
-};
-Raised raised(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const db::DatabaseError& e) {
-    return {e.code().empty() ? "(no code)" : e.code(), e.what()};
-  }
-  return {};
 }
 
 int64_t countOf(db::Connection& c, int key) {

@@ -20,9 +20,13 @@
 #include "db/database_error.h"
 #include "db/oracle/oci_api.h"
 #include "db/oracle/oracle_driver.h"
+#include "drivers/raised_error.h"
 
 namespace rs::db::oracle {
 namespace {
+
+using test::raised;
+using test::Raised;
 
 constexpr const char* kFake = RS_FAKE_OCI_CLIENT;
 constexpr const char* kPassword = "Segredo-Oracle-42";
@@ -33,19 +37,6 @@ bool isLoaded(const std::string& path) {
   std::stringstream all;
   all << maps.rdbuf();
   return all.str().find(path) != std::string::npos;
-}
-
-struct Raised {
-  std::string code = "(no error)";
-  std::string message;
-};
-Raised raised(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const DatabaseError& e) {
-    return {e.code().empty() ? "(no code)" : e.code(), e.what()};
-  }
-  return {};
 }
 
 // The driver with RASTREABILIDADE_OCI_LIBRARY naming the stand-in, and the

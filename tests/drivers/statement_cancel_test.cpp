@@ -15,6 +15,7 @@
 #include "db/database_error.h"
 #include "db/query.h"
 #include "drivers/driver_targets.h"
+#include "drivers/raised_error.h"
 #include "support/test_database.h"
 
 namespace rs::test {
@@ -42,15 +43,6 @@ constexpr const char* kInsertCounts =
     "INSERT INTO VORNA.CLAUSULA_IN (CHAVE, NUMERO) "
     "SELECT :DESTINO, COUNT(*) FROM VORNA.CLAUSULA_IN A, VORNA.CLAUSULA_IN B, VORNA.CLAUSULA_IN C, "
     "VORNA.CLAUSULA_IN D WHERE A.CHAVE = :ORIGEM AND B.CHAVE = :ORIGEM AND C.CHAVE = :ORIGEM AND D.CHAVE = :ORIGEM";
-
-std::string codeOf(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const db::DatabaseError& e) {
-    return e.code().empty() ? std::string("(no code) ") + e.what() : e.code();
-  }
-  return "(no error)";
-}
 
 class StatementCancel : public ::testing::TestWithParam<std::string> {
  protected:
@@ -84,7 +76,7 @@ class StatementCancel : public ::testing::TestWithParam<std::string> {
   // is under way on the server, and returns the error code it ended with.
   std::string cancelWhileRunning(const std::function<void()>& statement) {
     const uint64_t sentBefore = conn().statementsSent();
-    std::packaged_task<std::string()> task([&] { return codeOf(statement); });
+    std::packaged_task<std::string()> task([&] { return raised(statement).code; });
     std::future<std::string> done = task.get_future();
     std::thread worker(std::move(task));
     const auto deadline = std::chrono::steady_clock::now() + kSafetyTimeout;
@@ -156,8 +148,8 @@ TEST_P(StatementCancel, ARequestBetweenStatementsStopsOnlyTheNextUnlessCleared) 
     const uint64_t sentBefore = conn().statementsSent();
     conn().cancel();
     if (c.clearFirst) conn().clearCancel();
-    EXPECT_EQ(codeOf([&] { count(kOneRow); }), c.first);
-    EXPECT_EQ(codeOf([&] { EXPECT_EQ(count(kOneRow), 1); }), c.second);
+    EXPECT_EQ(raised([&] { count(kOneRow); }).code, c.first);
+    EXPECT_EQ(raised([&] { EXPECT_EQ(count(kOneRow), 1); }).code, c.second);
     // A statement stopped before it started was never sent.
     EXPECT_EQ(conn().statementsSent() - sentBefore, std::string(c.first) == "ORA-01013" ? 1u : 2u);
   }
