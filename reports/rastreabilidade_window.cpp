@@ -154,14 +154,14 @@ TF_RRastreabilidadeSinteseDesossa::TF_RRastreabilidadeSinteseDesossa(ConnectionS
   // The progress display: right of the toolbar's buttons, hidden until a
   // run starts.
   pnlProgresso = add<ui::Panel>(ToolBar1, "pnlProgresso");
-  pnlProgresso->setBounds(0, 0, 280, 30);
+  pnlProgresso->setBounds(0, 0, 292, 30);
   pnlProgresso->setColor(ui::colors::white);
   pnlProgresso->setVisible(false);
   B_Cancela = framework::addCommandButton(*this, pnlProgresso, "B_Cancela", "&Cancela",
                                          "Cancelar a execução do relatório");
   B_Cancela->setBounds(0, 2, B_Cancela->width(), B_Cancela->height());
   lblProgresso = add<ui::Label>(pnlProgresso, "lblProgresso", "");
-  lblProgresso->setBounds(70, 9, 208, 13);
+  lblProgresso->setBounds(70, 9, 222, 13);
 
   int order = 0;
   for (ui::Control* c : std::vector<ui::Control*>{

@@ -61,7 +61,7 @@ inline bool opensPicker(ui::KeyCode key) { return key == ui::vk::F3; }
 inline constexpr std::string_view kExecucaoCancelada = "A execução do relatório foi cancelada.";
 
 // The progress line of a run: the step and the whole seconds since the run
-// began ("Consultando as caixas produzidas... 12 s").
+// began ("Lendo as caixas produzidas... 12 s").
 std::string progressText(std::string_view step, std::chrono::steady_clock::duration elapsed);
 
 // A production line's key as the list holds it (0 when none is chosen).

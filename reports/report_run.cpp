@@ -105,11 +105,11 @@ ReportParameters reportParameters(const ReportState& s) {
 ReportData runReport(db::Connection& connection, ReportState& state, const RunProgress& progress) {
   const std::string_view ordens = trimText(state.ordensProducao);
   if (!ordens.empty() && ordens != "0") {
-    report(progress, "Gravando as ordens de produção digitadas");
+    report(progress, "Gravando as ordens digitadas");
     InsereOrdemProducao(connection, state);
     state.filtrarOrdemProducao = 1;
   } else {
-    report(progress, "Procurando as ordens de produção dos lotes de entrada");
+    report(progress, "Buscando as ordens dos lotes");
     LimpaClausulaIn(connection, kChaveOrdensProducao);
     state.filtrarOrdemProducao = 0;
   }
@@ -121,9 +121,9 @@ ReportData runReport(db::Connection& connection, ReportState& state, const RunPr
 
   const ReportParameters p = reportParameters(state);
   ReportData data;
-  report(progress, "Consultando as caixas produzidas");
+  report(progress, "Lendo as caixas produzidas");
   data.cds_Relatorio = fetch(connection, Q_RelatorioSql, p);
-  report(progress, "Consultando as entradas da desossa");
+  report(progress, "Lendo as entradas da desossa");
   data.cds_RelEntradas = fetch(connection, Q_RelEntradasSql, p);
   return data;
 }

@@ -21,7 +21,7 @@ struct ReportData {
 };
 
 // What the run starts doing next, for a progress display ("Gravando os
-// destinos", "Consultando as caixas produzidas", ...): called before each
+// destinos", "Lendo as caixas produzidas", ...): called before each
 // step. A caller that throws from it stops the run there.
 using RunProgress = std::function<void(std::string_view)>;
 

@@ -691,11 +691,11 @@ struct RunWatch {
   }
 };
 
-const Texts kRunSteps = {"Procurando as ordens de produção dos lotes de entrada",
+const Texts kRunSteps = {"Buscando as ordens dos lotes",
                          "Gravando os destinos",
                          "Gravando os tipos de peça",
-                         "Consultando as caixas produzidas",
-                         "Consultando as entradas da desossa",
+                         "Lendo as caixas produzidas",
+                         "Lendo as entradas da desossa",
                          "Montando o relatório"};
 
 TEST_F(RunTest, TheProgressDisplayShowsEachStepWhileTheChoicesAndTheHostWait) {
@@ -726,7 +726,7 @@ TEST_F(RunTest, TheProgressDisplayShowsEachStepWhileTheChoicesAndTheHostWait) {
 TEST(ProgressText, ShowsTheStepAndTheWholeSeconds) {
   using namespace std::chrono_literals;
   EXPECT_EQ(progressText("Gravando os destinos", 0ms), "Gravando os destinos... 0 s");
-  EXPECT_EQ(progressText("Consultando as caixas produzidas", 61999ms), "Consultando as caixas produzidas... 61 s");
+  EXPECT_EQ(progressText("Lendo as caixas produzidas", 61999ms), "Lendo as caixas produzidas... 61 s");
 }
 
 // Cancelled at any step, the run stops there and says so; the next run
@@ -763,7 +763,7 @@ TEST_F(RunTest, CancelAtAnyStepStopsTheRunAndTheNextRunIsWhole) {
 TEST_F(RunTest, ACancelRequestReachesTheStatementOnTheServer) {
   withWindow([&](Window& w) {
     RunWatch watch;
-    watch.actAt = "Consultando as caixas produzidas";
+    watch.actAt = "Lendo as caixas produzidas";
     watch.action = [this] { connection().cancel(); };
     watch.watch(w);
     click(*w.B_Visualiza);
@@ -776,7 +776,7 @@ TEST_F(RunTest, ACancelRequestReachesTheStatementOnTheServer) {
 TEST_F(RunTest, ClosingTheWindowDuringARunCancelsItAndCloses) {
   withWindow([&](Window& w) {
     RunWatch watch;
-    watch.actAt = "Consultando as caixas produzidas";
+    watch.actAt = "Lendo as caixas produzidas";
     watch.action = [&w] { click(*w.B_Sair); };
     watch.watch(w);
     // The modal showing ends after this command: withWindow's own "&Sair"
@@ -784,7 +784,7 @@ TEST_F(RunTest, ClosingTheWindowDuringARunCancelsItAndCloses) {
     click(*w.B_Visualiza);
     EXPECT_TRUE(watch.acted);
     EXPECT_TRUE(screen().messages.empty());
-    EXPECT_EQ(watch.steps().back(), "Consultando as caixas produzidas");
+    EXPECT_EQ(watch.steps().back(), "Lendo as caixas produzidas");
     EXPECT_NE(w.modalResult(), ui::mrNone);
   });
 }
@@ -795,7 +795,7 @@ TEST_F(RunTest, ClosingTheWindowDuringARunCancelsItAndCloses) {
 TEST_F(RunTest, ALostSessionShowsTheServersMessageAndAReconnectHeals) {
   withWindow([&](Window& w) {
     RunWatch watch;
-    watch.actAt = "Consultando as caixas produzidas";
+    watch.actAt = "Lendo as caixas produzidas";
     watch.action = [this] { db_.admin().killSessions(); };
     watch.watch(w);
     click(*w.B_Visualiza);

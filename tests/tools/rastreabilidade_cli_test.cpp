@@ -67,7 +67,7 @@ TEST_F(CliOnSmallPlant, WritesTheReportAsPdfAndBothRowSetsAsCsv) {
                           " --csv " + csv);
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("wrote " + pdf), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("Consultando as caixas produzidas"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Lendo as caixas produzidas"), std::string::npos) << r.output;
 
   // The same state through the run in this process.
   rs::test::PlantSession session(db);
@@ -253,7 +253,7 @@ TEST_F(CliOutputs, TheDatabaseFileIsNeverAnOutput) {
     const Result r = runCli(args() + " --pdf " + target);
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_NE(r.output.find("is the database file"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("Consultando as caixas produzidas"), std::string::npos) << "no statement may run\n" << r.output;
+    EXPECT_EQ(r.output.find("Lendo as caixas produzidas"), std::string::npos) << "no statement may run\n" << r.output;
   }
   EXPECT_TRUE(isDatabase());
   // The CSV folder holding the database: relatorio.csv and entradas.csv are
@@ -286,7 +286,7 @@ TEST_F(CliOutputs, AnOutputThatCannotBeMadeStopsTheRunFirst) {
     const Result r = runCli(args() + c.args);
     EXPECT_NE(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("Consultando as caixas produzidas"), std::string::npos) << "no statement may run\n" << r.output;
+    EXPECT_EQ(r.output.find("Lendo as caixas produzidas"), std::string::npos) << "no statement may run\n" << r.output;
   }
   EXPECT_EQ(readFile(dir / "relatorio.csv"), relatorio);
   EXPECT_EQ(names(dir), (std::set<std::string>{"entradas.csv", "relatorio.csv"}));
