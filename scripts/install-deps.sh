@@ -25,6 +25,7 @@ packages=(
   tcl dpkg-dev
   libstb-dev locales
   libssl-dev
+  patchelf
 )
 
 # Debian's source packages are needed for the cross-compiled libraries.
@@ -91,6 +92,49 @@ if [ ! -f "$third/libxlsxwriter/src/workbook.c" ]; then
         "$third/libxlsxwriter.new/"
   rm -rf "$third/libxlsxwriter" && mv "$third/libxlsxwriter.new" "$third/libxlsxwriter"
   rm -rf "$work"
+fi
+
+# The 32-bit wine that runs the shipped 32-bit DLL in the end-to-end tests:
+# a private i386 root unpacked from Debian's packages, fetched by an apt
+# with its own state for i386 only. The system's package database and
+# architectures are never touched (adding i386 to the system can replace
+# its binutils and remove g++). See scripts/wine32/wine.sh for how it runs.
+wine32="$third/wine32"
+wine32_packages=(wine32 libwine libcups2 libfreetype6 libxrender1 libxrandr2 libxi6 libxcursor1 libxcomposite1
+  libxinerama1 libxfixes3 libxxf86vm1 fonts-wine libgnutls30)
+wine32_stamp="$wine32/ready-$(sha256sum "$here/scripts/install-deps.sh" "$here/scripts/wine32/"* | sha256sum | cut -c1-16)"
+if [ ! -f "$wine32_stamp" ]; then
+  rm -rf "$wine32"
+  state="$wine32/apt"
+  root="$wine32/root"
+  mkdir -p "$state/lists/partial" "$state/cache/archives/partial" "$root"
+  touch "$state/status"
+  apt_i386=(apt-get -qq -o APT::Architecture=i386 -o APT::Architectures=i386
+    -o Dir::State="$state" -o Dir::State::Lists="$state/lists" -o Dir::State::status="$state/status"
+    -o Dir::Cache="$state/cache" -o Debug::NoLocking=1)
+  "${apt_i386[@]}" update
+  "${apt_i386[@]}" install --download-only --no-install-recommends -y "${wine32_packages[@]}" >/dev/null
+  for deb in "$state"/cache/archives/*.deb; do dpkg-deb -x "$deb" "$root"; done
+  rm -rf "$state"
+  # libwine's install script makes wine's builtin zlib1.dll from MinGW's:
+  # unpacking skips it, and without it user32 does not load.
+  { head -c 64 "$root/usr/i686-w64-mingw32/lib/zlib1.dll"
+    printf 'Wine builtin DLL'
+    head -c 16 /dev/zero
+    tail -c +97 "$root/usr/i686-w64-mingw32/lib/zlib1.dll"; } >"$root/usr/lib/i386-linux-gnu/wine/i386-windows/zlib1.dll"
+  # The loader finds its interpreter and every library, also those wine
+  # opens at run time (FreeType, libcups), in the root.
+  mv "$root/usr/lib/wine/wine" "$root/usr/lib/wine/wine.i386"
+  patchelf --set-interpreter "$root/lib/i386-linux-gnu/ld-linux.so.2" --force-rpath \
+    --set-rpath "$root/lib/i386-linux-gnu:$root/usr/lib/i386-linux-gnu" "$root/usr/lib/wine/wine.i386"
+  install -m 755 "$here/scripts/wine32/wine.sh" "$root/usr/lib/wine/wine"
+  # The shim for kernels without IA-32 emulation (32-bit), and an empty
+  # library of the same name for 64-bit programs that wine starts.
+  shim="$root/opt/emulation-shim"
+  mkdir -p "$shim/lib/i386-linux-gnu" "$shim/lib/x86_64-linux-gnu"
+  gcc -m32 -O2 -shared -fPIC -o "$shim/lib/i386-linux-gnu/emulation_shim.so" "$here/scripts/wine32/emulation_shim.c" -ldl
+  gcc -shared -o "$shim/lib/x86_64-linux-gnu/emulation_shim.so" -x c /dev/null
+  touch "$wine32_stamp"
 fi
 
 echo "dependencies ready"
