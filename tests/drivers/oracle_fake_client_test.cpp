@@ -375,14 +375,22 @@ TEST_F(FakeClient, AFailedRollbackNeverLeadsToACommit) {
   }
 }
 
-TEST_F(FakeClient, ASessionIsRolledBackBeforeItEnds) {
+// Ending a session commits what it left open: it is ended only once a
+// rollback succeeded, and dropped with its connection otherwise.
+TEST_F(FakeClient, ASessionIsEndedOnlyAfterARollback) {
   pin();
-  std::unique_ptr<DriverSession> s = open();
-  s->execute(kInsert, {{"CHAVE", Value::integer(1)}, {"DADOS", Value::dbl(2)}});
-  const int before = count("fake_oci_rollbacks");
-  s.reset();
-  EXPECT_EQ(count("fake_oci_rollbacks"), before + 1);
-  EXPECT_EQ(count("fake_oci_session_ends"), 1);
+  for (const bool rollbackFails : {false, true}) {
+    SCOPED_TRACE(rollbackFails ? "the rollback fails" : "rolled back");
+    call<void (*)()>("fake_oci_reset")();
+    std::unique_ptr<DriverSession> s = open();
+    s->execute(kInsert, {{"CHAVE", Value::integer(1)}, {"DADOS", Value::dbl(2)}});
+    if (rollbackFails)
+      call<void (*)(int, const char*)>("fake_oci_fail_rollbacks")(1, "ORA-03113: end-of-file on communication channel");
+    s.reset();
+    EXPECT_EQ(count("fake_oci_rollbacks") + count("fake_oci_failed_rollbacks"), 1);
+    EXPECT_EQ(count("fake_oci_session_ends"), rollbackFails ? 0 : 1);
+    EXPECT_EQ(count("fake_oci_detaches"), 1);
+  }
 }
 
 TEST_F(FakeClient, ALostSessionIsDroppedWithoutEndingIt) {
