@@ -159,7 +159,12 @@ void EmbeddedAdmin::setServerClock(std::optional<TDateTime> fixed, double offset
   step(s.get());
 }
 
-void EmbeddedAdmin::killSessions() {
+void EmbeddedAdmin::killSessions(LostSessionAnswer answer) {
+  // The answer first: a session that sees the new generation reads it.
+  SqliteStatement a = prepare(db_.get(), "INSERT OR REPLACE INTO RS_SYS_SETTINGS VALUES (?1, ?2)");
+  sqlite3_bind_text(a.get(), 1, kKillAnswerSetting, -1, SQLITE_STATIC);
+  sqlite3_bind_int(a.get(), 2, static_cast<int>(answer));
+  step(a.get());
   SqliteStatement s = prepare(db_.get(),
                               "INSERT INTO RS_SYS_SETTINGS VALUES (?1, 1) "
                               "ON CONFLICT (NAME) DO UPDATE SET VALUE = COALESCE(VALUE, 0) + 1");

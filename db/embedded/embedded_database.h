@@ -36,6 +36,16 @@ struct Company {
   std::optional<std::vector<uint8_t>> logo;
 };
 
+// How the calls of a session killed by killSessions() fail: as a session
+// the server killed, or as one whose connection to the server broke (the
+// answers a real server's clients often get instead).
+enum class LostSessionAnswer {
+  Killed,         // ORA-00028, then ORA-01012 "not logged on"
+  EndOfFile,      // ORA-03113 "end-of-file on communication channel", then ORA-03114
+  LostContact,    // ORA-03135 "connection lost contact", then ORA-03114
+  NotConnected,   // ORA-03114 "not connected to ORACLE" every time
+};
+
 class EmbeddedAdmin {
  public:
   // Creates a new database file with the server objects and the ERP schema;
@@ -56,9 +66,9 @@ class EmbeddedAdmin {
   void setServerClock(std::optional<TDateTime> fixed, double offsetDays);
   // Kills every session open on the database at this moment, as a DBA's
   // ALTER SYSTEM KILL SESSION: a killed session's next call fails with
-  // ORA-00028, every later one with ORA-01012, until the client connects
-  // again. Sessions opened afterwards are not affected.
-  void killSessions();
+  // ORA-00028, every later one with ORA-01012 (or as `answer` says), until
+  // the client connects again. Sessions opened afterwards are not affected.
+  void killSessions(LostSessionAnswer answer = LostSessionAnswer::Killed);
 
   sqlite3* handle() const { return db_.get(); }
 
@@ -71,6 +81,8 @@ class EmbeddedAdmin {
 // The setting (RS_SYS_SETTINGS) counting the kills: a session is killed
 // when it differs from the value the session saw at connect.
 inline constexpr const char* kKillGenerationSetting = "SESSION_KILL_GENERATION";
+// The setting holding the LostSessionAnswer of the last kill.
+inline constexpr const char* kKillAnswerSetting = "SESSION_KILL_ANSWER";
 
 // Marks files as embedded ERP databases; checked when a session opens.
 inline constexpr const char* kDatabaseFormat = "rastreabilidade-embedded-erp";

@@ -133,13 +133,15 @@ void EmbeddedSession::cancel() {
 
 void EmbeddedSession::clearCancel() { cancel_.clear(); }
 
-int64_t EmbeddedSession::killGeneration() {
+int64_t EmbeddedSession::killGeneration() { return serverSetting(kKillGenerationSetting); }
+
+int64_t EmbeddedSession::serverSetting(const char* name) {
   // The server's own table: read with the guard off, prepared afresh (a
   // statement kept prepared would be re-checked by the guard after a
   // schema change).
   ServerAccess access(*this);
   SqliteStatement s = prepare(db_.get(), "SELECT VALUE FROM RS_SYS_SETTINGS WHERE NAME = ?1");
-  sqlite3_bind_text(s.get(), 1, kKillGenerationSetting, -1, SQLITE_STATIC);
+  sqlite3_bind_text(s.get(), 1, name, -1, SQLITE_STATIC);
   const int rc = sqlite3_step(s.get());
   if (rc == SQLITE_ROW) return sqlite3_column_int64(s.get(), 0);
   if (rc != SQLITE_DONE) throw sqliteError(db_.get());
@@ -156,12 +158,27 @@ int64_t EmbeddedSession::dataVersion() {
 }
 
 void EmbeddedSession::checkNotKilled() {
-  if (liveness_ == Liveness::LoggedOff) throw DatabaseError("ORA-01012", "not logged on");
+  if (liveness_ == Liveness::LoggedOff) throw DatabaseError(loggedOffCode_, loggedOffText_);
   const int64_t version = dataVersion();
   if (version == dataVersionSeen_) return;
   dataVersionSeen_ = version;
   if (killGeneration() == killGenerationAtConnect_) return;
   liveness_ = Liveness::LoggedOff;
+  switch (static_cast<LostSessionAnswer>(serverSetting(kKillAnswerSetting))) {
+    case LostSessionAnswer::Killed: break;
+    case LostSessionAnswer::EndOfFile:
+      loggedOffCode_ = "ORA-03114";
+      loggedOffText_ = "not connected to ORACLE";
+      throw DatabaseError("ORA-03113", "end-of-file on communication channel");
+    case LostSessionAnswer::LostContact:
+      loggedOffCode_ = "ORA-03114";
+      loggedOffText_ = "not connected to ORACLE";
+      throw DatabaseError("ORA-03135", "connection lost contact");
+    case LostSessionAnswer::NotConnected:
+      loggedOffCode_ = "ORA-03114";
+      loggedOffText_ = "not connected to ORACLE";
+      throw DatabaseError(loggedOffCode_, loggedOffText_);
+  }
   throw DatabaseError("ORA-00028", "your session has been killed");
 }
 

@@ -52,9 +52,12 @@ class EmbeddedSession final : public DriverSession {
   void runExecuteArray(const std::string& sql, const std::vector<std::string>& names,
                        const std::vector<std::vector<Value>>& columns, size_t rows);
   // Throws ORA-00028 on the first call after a kill, ORA-01012 on every
-  // later one. Reads the kill generation again only when another
-  // connection has written the file since the last look.
+  // later one (or the kill's other answer). Reads the kill generation
+  // again only when another connection has written the file since the
+  // last look.
   void checkNotKilled();
+  // A setting of the server's own table; 0 when it is not set.
+  int64_t serverSetting(const char* name);
   int64_t killGeneration();
   // PRAGMA data_version: changes when another connection commits.
   int64_t dataVersion();
@@ -102,6 +105,9 @@ class EmbeddedSession final : public DriverSession {
   // it was last read.
   enum class Liveness { Alive, LoggedOff };
   Liveness liveness_ = Liveness::Alive;
+  // What every call of a logged-off session fails with.
+  std::string loggedOffCode_ = "ORA-01012";
+  std::string loggedOffText_ = "not logged on";
   int64_t killGenerationAtConnect_ = 0;
   int64_t dataVersionSeen_ = 0;
   SqliteStatement dataVersion_;

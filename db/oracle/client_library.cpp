@@ -66,6 +66,26 @@ void closeLibrary(void* handle) { dlclose(handle); }
 void* symbolOf(void* handle, const char* name) { return dlsym(handle, name); }
 #endif
 
+#ifdef _WIN32
+// The variable as the system keeps it, in UTF-16: getenv would give it in
+// the code page, and a folder with accents would not be found.
+std::string configuredLibrary() {
+  const std::wstring name = utf8ToWide(kClientLibraryVariable);
+  const DWORD size = GetEnvironmentVariableW(name.c_str(), nullptr, 0);
+  if (size == 0) return "";
+  std::wstring value(size, L'\0');
+  const DWORD written = GetEnvironmentVariableW(name.c_str(), value.data(), size);
+  if (written == 0 || written >= size) return "";
+  value.resize(written);
+  return wideToUtf8(value);
+}
+#else
+std::string configuredLibrary() {
+  const char* setting = std::getenv(kClientLibraryVariable);
+  return setting ? setting : "";
+}
+#endif
+
 std::string joined(const std::vector<std::string>& names) {
   std::string out;
   for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
@@ -117,8 +137,7 @@ std::shared_ptr<ClientLibrary> ClientLibrary::acquire() {
   Hold& h = hold();
   std::lock_guard lock(h.mutex);
   if (h.library) return h.library;
-  const char* setting = std::getenv(kClientLibraryVariable);
-  const std::string configured = setting ? setting : "";
+  const std::string configured = configuredLibrary();
   std::vector<LoadAttempt> attempts;
   for (const std::string& file : clientLibraryNames(configured)) {
     std::string reason;

@@ -37,7 +37,7 @@ std::vector<std::string> resolve(const std::function<void*(const char*)>& lookup
   load(lookup, f.ParamGet, "OCIParamGet", missing);
   load(lookup, f.TransRollback, "OCITransRollback", missing);
   load(lookup, f.Break, "OCIBreak", missing);
-  load(lookup, f.Reset, "OCIReset", missing);
+  load(lookup, f.Ping, "OCIPing", missing);
   load(lookup, f.LobGetLength2, "OCILobGetLength2", missing);
   load(lookup, f.LobRead2, "OCILobRead2", missing);
   load(lookup, f.ClientVersion, "OCIClientVersion", missing);

@@ -97,6 +97,9 @@ inline constexpr ub4 OCI_ATTR_PASSWORD = 23;
 inline constexpr ub4 OCI_ATTR_STMT_TYPE = 24;  // ub2
 inline constexpr ub4 OCI_ATTR_ROWS_FETCHED = 197;
 inline constexpr ub4 OCI_ATTR_CHAR_SIZE = 286;  // ub2, characters
+// ub4 milliseconds on a service context: the longest one round trip may
+// take before the client gives it up (clients 18.1 and later).
+inline constexpr ub4 OCI_ATTR_CALL_TIMEOUT = 531;
 
 // Statement types (OCI_ATTR_STMT_TYPE).
 inline constexpr ub2 OCI_STMT_SELECT = 1;
@@ -176,10 +179,13 @@ struct Functions {
   sword(RS_OCI_CALL* ParamGet)(const void* hndlp, ub4 htype, OCIError* errhp, void** parmdpp, ub4 pos);
   sword(RS_OCI_CALL* TransRollback)(OCISvcCtx* svchp, OCIError* errhp, ub4 flags);
   // Interrupts the call running on the service context (from another
-  // thread); the call returns ORA-01013. Reset then readies the session's
-  // protocol for the next call.
+  // thread); in blocking mode the call returns ORA-01013 and the session
+  // takes the next call as it is. A break sent while no call runs is met
+  // by the next call instead. (OCIReset belongs to non-blocking mode and
+  // is not used.)
   sword(RS_OCI_CALL* Break)(void* hndlp, OCIError* errhp);
-  sword(RS_OCI_CALL* Reset)(void* hndlp, OCIError* errhp);
+  // One round trip that does nothing; meets a break still on its way.
+  sword(RS_OCI_CALL* Ping)(OCISvcCtx* svchp, OCIError* errhp, ub4 mode);
   sword(RS_OCI_CALL* LobGetLength2)(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, oraub8* lenp);
   sword(RS_OCI_CALL* LobRead2)(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, oraub8* byte_amtp,
                                oraub8* char_amtp, oraub8 offset, void* bufp, oraub8 bufl, ub1 piece, void* ctxp,

@@ -9,8 +9,9 @@
 // fetched as 8-byte integers and are exact. Every other number (NUMBER with
 // a scale, unconstrained NUMBER, FLOAT, and expressions such as COUNT(*) or
 // SUM(...), which the server describes as unconstrained NUMBER) is fetched
-// as a binary double: values with more than 15 significant digits come back
-// rounded to the nearest double. For this report that loses nothing:
+// as a binary double through the client's own conversion, which keeps 15
+// significant digits: a value with more comes back cut to 15 digits (not
+// rounded to the nearest double). For this report that loses nothing:
 // - counts (boxes, pieces, weighings) are whole numbers far below 2^53, and
 //   every whole number below 2^53 is exact in a double;
 // - weights and volumes are NUMBER(12,3): at most 12 significant digits,

@@ -12,6 +12,7 @@
 #include "db/oracle/array_plan.h"
 #include "db/oracle/client_library.h"
 #include "db/oracle/oracle_types.h"
+#include "db/session_lost.h"
 
 namespace rs::db::oracle {
 
@@ -144,8 +145,12 @@ class OracleSession::Statement {
  public:
   Statement(OracleSession& s, const std::string& sql) : handle_(s) {
     if (sql.size() > std::numeric_limits<ub4>::max()) throw Error("Statement text too long");
-    s.check(s.api_.StmtPrepare2(s.svc_, &handle_.stmt, s.err_, oraText(sql), static_cast<ub4>(sql.size()), nullptr,
-                                0, OCI_NTV_SYNTAX, OCI_DEFAULT));
+    // Kept only once prepared: what a failed prepare leaves in its output
+    // is no statement to release.
+    OCIStmt* prepared = nullptr;
+    s.check(s.api_.StmtPrepare2(s.svc_, &prepared, s.err_, oraText(sql), static_cast<ub4>(sql.size()), nullptr, 0,
+                                OCI_NTV_SYNTAX, OCI_DEFAULT));
+    handle_.stmt = prepared;
     s.check(s.api_.AttrGet(handle_.stmt, OCI_HTYPE_STMT, &type_, nullptr, OCI_ATTR_STMT_TYPE, s.err_));
   }
   Statement(const Statement&) = delete;
@@ -180,6 +185,10 @@ struct OracleSession::BindBuffer {
   std::string placeholder;  // ":NAME"
   ub2 type = SQLT_CHR;
   size_t element = 1;
+  // One value bound on its own, its size its length (no length array);
+  // the rows of an array always travel with each row's length, one row
+  // too: without them the client takes `element` bytes of every row.
+  bool single = false;
   std::vector<uint8_t> data;
   std::vector<sb2> indicators;
   std::vector<ub2> lengths;
@@ -192,12 +201,14 @@ struct OracleSession::BindBuffer {
     if (bytes > static_cast<size_t>(std::numeric_limits<sb4>::max()))
       throw Error("The value of :" + name + " is too long to bind");
     fill(name, kind, &value, 1, bytes);
+    single = true;
   }
 
   // `rows` values of an array, each in `elementBytes` (the widest of the
   // whole array, at most kMaxElementBytes: each row's length travels as ub2).
   void fill(const std::string& name, BindKind kind, const Value* values, size_t rows, size_t elementBytes) {
     placeholder = ":" + name;
+    single = false;
     type = externalType(kind);
     element = elementBytes;
     const std::optional<size_t> bytes = checkedProduct(element, rows);
@@ -217,6 +228,7 @@ struct OracleSession::BindBuffer {
 
 OracleSession::OracleSession(std::shared_ptr<ClientLibrary> library, const ConnectParams& params)
     : library_(std::move(library)), api_(library_->api()) {
+  breaker_ = std::make_unique<BreakSender>([this] { return sendBreak(); });
   try {
     connect(params);
   } catch (const DatabaseError& e) {
@@ -268,12 +280,24 @@ void OracleSession::connect(const ConnectParams& p) {
   check(api_.SessionBegin(svc_, err_, session_, OCI_CRED_RDBMS, OCI_STMT_CACHE));
   begun_ = true;
   check(api_.AttrSet(svc_, OCI_HTYPE_SVCCTX, session_, 0, OCI_ATTR_SESSION, err_));
+  if (library_->version().major >= kCallTimeoutMajor) {
+    ub4 limit = kCallTimeoutMs;
+    check(api_.AttrSet(svc_, OCI_HTYPE_SVCCTX, &limit, sizeof limit, OCI_ATTR_CALL_TIMEOUT, err_));
+    callTimeoutMs_ = limit;
+  }
 }
 
 void OracleSession::release() noexcept {
-  // Ending the session and detaching are best effort: the server ends a
-  // session whose connection goes away.
-  if (begun_) api_.SessionEnd(svc_, err_, session_, OCI_DEFAULT);
+  // A break being sent uses the handles: it ends first.
+  breaker_.reset();
+  // Ending the session commits what it left open: only after a rollback.
+  // A session that is gone, Unsafe, or whose rollback fails is dropped
+  // with its connection instead; the server rolls back a session whose
+  // connection goes away. Both are best effort.
+  if (begun_ && state_ == State::Open) {
+    std::string why;
+    if (rollback(why)) api_.SessionEnd(svc_, err_, session_, OCI_DEFAULT);
+  }
   if (attached_) api_.ServerDetach(server_, err_, OCI_DEFAULT);
   begun_ = attached_ = false;
   if (session_) api_.HandleFree(session_, OCI_HTYPE_SESSION);
@@ -291,19 +315,86 @@ void OracleSession::release() noexcept {
 }
 
 void OracleSession::cancel() {
-  // Handles live as long as the session; Connection never closes it while
-  // a cancel() is under way.
-  cancel_.raise([this] { api_.Break(svc_, breakErr_); });
+  // Only recorded here; the break goes from the break thread. Connection
+  // never closes the session while a cancel() is under way, and the break
+  // thread ends before the handles are freed.
+  if (cancel_.raise()) breaker_->send();
 }
 
 void OracleSession::clearCancel() { cancel_.clear(); }
 
+std::string OracleSession::sendBreak() {
+  const sword rc = api_.Break(svc_, breakErr_);
+  if (rc == OCI_SUCCESS || rc == OCI_SUCCESS_WITH_INFO) return "";
+  const std::string why = rc == OCI_ERROR ? diagnostic(breakErr_, OCI_HTYPE_ERROR) : "";
+  return why.empty() ? "OCIBreak returned " + std::to_string(rc) : why;
+}
+
 template <typename Run>
 auto OracleSession::interruptible(Run&& run) -> decltype(run()) {
-  CancelRequest::Running running(cancel_);
-  if (running.stopWasSent()) api_.Reset(svc_, err_);
+  if (state_ == State::Unsafe) throw SessionLostError("", unsafeMessage());
+  CancelRequest::Running running(cancel_, false);
   if (running.cancelled()) throw cancelledError();
+  absorbStrayBreak();
   return run();
+}
+
+template <typename Call>
+sword OracleSession::roundTrip(Call&& call, bool refusable) {
+  CancelRequest::Call marked(cancel_, refusable);
+  if (marked.cancelled()) throw cancelledError();
+  return call();
+}
+
+void OracleSession::absorbStrayBreak() {
+  if (!cancel_.takeStrayStop()) return;
+  breaker_->waitIdle();
+  // A break that failed is not on its way, and its failure was news for
+  // an earlier statement only.
+  breaker_->takeFailure();
+  if (!breaker_->takeDelivered()) return;
+  const sword rc = roundTrip([&] { return api_.Ping(svc_, err_, OCI_DEFAULT); });
+  if (rc == OCI_SUCCESS || rc == OCI_SUCCESS_WITH_INFO) return;
+  sb4 code = 0;
+  if (rc == OCI_ERROR) diagnostic(err_, OCI_HTYPE_ERROR, &code);
+  if (code == 1013) return;  // the break, met
+  check(rc);
+}
+
+bool OracleSession::rollback(std::string& why) noexcept {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    // Runs even with a request pending; a new one stops it, and it is
+    // tried once more.
+    const sword rc = roundTrip([&] { return api_.TransRollback(svc_, err_, OCI_DEFAULT); }, false);
+    if (rc == OCI_SUCCESS || rc == OCI_SUCCESS_WITH_INFO) return true;
+    sb4 code = 0;
+    why = rc == OCI_ERROR ? diagnostic(err_, OCI_HTYPE_ERROR, &code) : "";
+    if (why.empty()) why = "OCITransRollback returned " + std::to_string(rc);
+    if (code != 1013) break;
+    cancel_.consume();
+  }
+  return false;
+}
+
+void OracleSession::rollBackAndRethrow(const std::exception_ptr& failure) {
+  // A session the server no longer has has nothing left to roll back.
+  std::string why;
+  if (state_ != State::Open || rollback(why)) std::rethrow_exception(failure);
+  state_ = State::Unsafe;
+  unsafeReason_ = why;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const DatabaseError& e) {
+    throw SessionLostError(e.code(), textOf(e) + "; " + unsafeMessage());
+  } catch (const std::exception& e) {
+    throw SessionLostError("", std::string(e.what()) + "; " + unsafeMessage());
+  }
+}
+
+std::string OracleSession::unsafeMessage() const {
+  return "the Oracle session was closed because a rollback failed (" + unsafeReason_ +
+         "): rows of the failed statement may still be pending on the server, so the session takes no further "
+         "statement and is dropped without committing them; connect again";
 }
 
 void OracleSession::check(sword rc) {
@@ -331,9 +422,17 @@ void OracleSession::fail(sword rc) {
       std::snprintf(c, sizeof c, "ORA-%05d", static_cast<int>(code));
       m.code = c;
     }
-    if (m.code == kCancelledCode) {
-      cancel_.consume();
-      api_.Reset(svc_, err_);
+    if (m.code == kCancelledCode) cancel_.consume();
+    if (isSessionLostCode(m.code)) state_ = State::Lost;
+    // A call that a break was sent for but that ended otherwise (the time
+    // limit, say): why the break did not stop it.
+    const std::string breakFailure = breaker_ ? breaker_->takeFailure() : "";
+    if (!breakFailure.empty()) {
+      m.text += " (the cancel request could not be sent: " + breakFailure;
+      if (callTimeoutMs_ == 0)
+        m.text += "; this Oracle client, version " + versionText(library_->version()) +
+                  ", sets no time limit on a call: 18.1 or later does";
+      m.text += ")";
     }
     throw DatabaseError(m.code, m.text);
   }
@@ -344,8 +443,7 @@ void OracleSession::fail(sword rc) {
 void OracleSession::bind(Statement& st, std::vector<BindBuffer>& buffers) {
   for (BindBuffer& b : buffers) {
     OCIBind* handle = nullptr;  // owned by the statement
-    // A single value's length is its element size; arrays give each row's.
-    ub2* lengths = b.indicators.size() == 1 ? nullptr : b.lengths.data();
+    ub2* lengths = b.single ? nullptr : b.lengths.data();
     check(api_.BindByName(st.get(), &handle, err_, oraText(b.placeholder), static_cast<sb4>(b.placeholder.size()),
                           b.data.data(), static_cast<sb4>(b.element), b.type, b.indicators.data(), lengths, nullptr,
                           0, nullptr, OCI_DEFAULT));
@@ -386,8 +484,10 @@ void OracleSession::runExecute(const std::string& sql, const Binds& binds) {
   // A query run as a statement is executed without fetching (iters 0).
   const bool isQuery = st.type() == OCI_STMT_SELECT;
   ++sent_;
-  check(api_.StmtExecute(svc_, st.get(), err_, isQuery ? 0 : 1, 0, nullptr, nullptr,
-                         isQuery ? OCI_DEFAULT : OCI_COMMIT_ON_SUCCESS));
+  check(roundTrip([&] {
+    return api_.StmtExecute(svc_, st.get(), err_, isQuery ? 0 : 1, 0, nullptr, nullptr,
+                            isQuery ? OCI_DEFAULT : OCI_COMMIT_ON_SUCCESS);
+  }));
 }
 
 namespace {
@@ -435,7 +535,7 @@ RowSet OracleSession::runQuery(const std::string& sql, const Binds& binds) {
   ++sent_;
   // Executing with no rows asked describes the result; the prefetch brings
   // its first rows in the same round trip.
-  check(api_.StmtExecute(svc_, st.get(), err_, 0, 0, nullptr, nullptr, OCI_DEFAULT));
+  check(roundTrip([&] { return api_.StmtExecute(svc_, st.get(), err_, 0, 0, nullptr, nullptr, OCI_DEFAULT); }));
 
   ub4 count = 0;
   check(api_.AttrGet(st.get(), OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, err_));
@@ -505,7 +605,8 @@ RowSet OracleSession::runQuery(const std::string& sql, const Binds& binds) {
   }
 
   for (;;) {
-    const sword rc = api_.StmtFetch2(st.get(), err_, static_cast<ub4>(batch), OCI_FETCH_NEXT, 0, OCI_DEFAULT);
+    const sword rc = roundTrip(
+        [&] { return api_.StmtFetch2(st.get(), err_, static_cast<ub4>(batch), OCI_FETCH_NEXT, 0, OCI_DEFAULT); });
     if (rc != OCI_NO_DATA) check(rc);
     ub4 fetched = 0;
     check(api_.AttrGet(st.get(), OCI_HTYPE_STMT, &fetched, nullptr, OCI_ATTR_ROWS_FETCHED, err_));
@@ -543,14 +644,16 @@ Cell OracleSession::cellOf(FetchColumn& c, size_t row) {
 
 Blob OracleSession::readLob(OCILobLocator* locator) {
   oraub8 length = 0;
-  check(api_.LobGetLength2(svc_, err_, locator, &length));
+  check(roundTrip([&] { return api_.LobGetLength2(svc_, err_, locator, &length); }));
   if (length > std::numeric_limits<size_t>::max() / 2) throw Error("A BLOB is too large to read into memory");
   Blob out(static_cast<size_t>(length));
   if (length == 0) return out;
   oraub8 bytes = length;
   oraub8 chars = 0;
-  check(api_.LobRead2(svc_, err_, locator, &bytes, &chars, 1, out.data(), length, OCI_ONE_PIECE, nullptr, nullptr, 0,
-                      SQLCS_IMPLICIT));
+  check(roundTrip([&] {
+    return api_.LobRead2(svc_, err_, locator, &bytes, &chars, 1, out.data(), length, OCI_ONE_PIECE, nullptr, nullptr,
+                         0, SQLCS_IMPLICIT);
+  }));
   out.resize(static_cast<size_t>(bytes));
   return out;
 }
@@ -603,11 +706,13 @@ void OracleSession::runExecuteArray(const std::string& sql, const std::vector<st
       bind(st, buffers);
       ++sent_;
       sentAny = true;
-      check(api_.StmtExecute(svc_, st.get(), err_, static_cast<ub4>(e.rows), 0, nullptr, nullptr,
-                             e.commit ? OCI_COMMIT_ON_SUCCESS : OCI_DEFAULT));
+      check(roundTrip([&] {
+        return api_.StmtExecute(svc_, st.get(), err_, static_cast<ub4>(e.rows), 0, nullptr, nullptr,
+                                e.commit ? OCI_COMMIT_ON_SUCCESS : OCI_DEFAULT);
+      }));
     }
   } catch (...) {
-    if (sentAny) api_.TransRollback(svc_, err_, OCI_DEFAULT);
+    if (sentAny) rollBackAndRethrow(std::current_exception());
     throw;
   }
 }

@@ -8,10 +8,22 @@
 // on success. An array execute goes in executes of at most
 // kMaxRowsPerExecute rows and kArrayExecuteBytes of values, one transaction
 // committed by the last; each execute counts as a statement sent.
-// A cancel request breaks the running call (OCIBreak, from the requesting
-// thread); the call fails with ORA-01013 and the session is reset for the
-// next one. A request made while no call runs stops the next statement
-// before it is sent.
+// A cancel request made while a round trip runs (an execute, a fetch, a LOB
+// read, a rollback) breaks it: OCIBreak, sent from a thread of the
+// session's own so that the requesting thread never waits on the network;
+// the call fails with ORA-01013 and the session takes the next one as it
+// is (blocking mode: no OCIReset). A request made at any other time stops
+// the next round trip before it is sent. A break that may have landed
+// after its call ended is met by one OCIPing before the next statement.
+//
+// Transactions: an array's failed execute rolls back the earlier ones; a
+// rollback that fails (after one retry when a break stopped it) closes the
+// session for good: it refuses every further statement, and is dropped
+// with its connection (OCIServerDetach, which the server rolls back), never
+// ended with OCISessionEnd, which would commit what it left open. A session
+// that ends normally rolls back first for the same reason. Every round trip
+// has a time limit on clients 18.1 and later (kCallTimeoutMs), so that a
+// network that is gone ends a call with an error instead of a hang.
 #include <atomic>
 #include <memory>
 #include <string>
@@ -19,6 +31,7 @@
 
 #include "db/cancel_request.h"
 #include "db/driver.h"
+#include "db/oracle/break_sender.h"
 #include "db/oracle/oci_api.h"
 
 namespace rs::db::oracle {
@@ -28,6 +41,13 @@ struct FetchColumn;  // one select-list item's fetch arrays
 
 // Rows asked of the server per round trip while a result is fetched.
 inline constexpr unsigned kPrefetchRows = 500;
+
+// The longest one round trip may take (OCI_ATTR_CALL_TIMEOUT): far beyond
+// the report's slowest statement on a loaded server, only a backstop for a
+// network that is gone without the client noticing.
+inline constexpr oci::ub4 kCallTimeoutMs = 30u * 60u * 1000u;
+// Client major version from which the call time limit exists.
+inline constexpr int kCallTimeoutMajor = 18;
 
 class OracleSession final : public DriverSession {
  public:
@@ -51,16 +71,37 @@ class OracleSession final : public DriverSession {
   class Statement;
   struct BindBuffer;
 
+  // Open: statements run. Lost: the server said the session is gone
+  // (nothing to roll back or end). Unsafe: a rollback failed, so rows may
+  // be pending: no further statement, and no OCISessionEnd.
+  enum class State { Open, Lost, Unsafe };
+
   void connect(const ConnectParams& params);
   void release() noexcept;
-  // Runs one statement unless a cancel request stops it first; resets the
-  // session when a break was sent for a call that ended on its own.
+  // Runs one statement unless a cancel request stops it first or the
+  // session is Unsafe; meets a stray break first.
   template <typename Run>
   auto interruptible(Run&& run) -> decltype(run());
+  // One round trip: marked for the cancel request (a break is sent only
+  // while one runs), refused with ORA-01013 when a request is pending
+  // unless it must run (`refusable` false). Returns the call's status.
+  template <typename Call>
+  oci::sword roundTrip(Call&& call, bool refusable = true);
+  // A break asked for a call that ended on its own may still arrive and
+  // would stop the next call: one OCIPing meets it.
+  void absorbStrayBreak();
+  // Rolls back the open transaction, once more when a break stopped the
+  // rollback; false, with the client's reason, when it failed.
+  bool rollback(std::string& why) noexcept;
+  // The rows sent before `failure` are rolled back; when that fails the
+  // session turns Unsafe and the error says so.
+  [[noreturn]] void rollBackAndRethrow(const std::exception_ptr& failure);
+  std::string unsafeMessage() const;
+  // Sends one break (the break thread); why it failed, empty when sent.
+  std::string sendBreak();
   // Throws the client's error for a failed call; success with information
-  // is success. A call stopped by a break (ORA-01013) forgets the request
-  // and resets the session first, so that it takes the next call (the
-  // rollback of an array's earlier chunks included).
+  // is success. A call stopped by a break (ORA-01013) forgets the request;
+  // a lost session's code marks the session Lost.
   void check(oci::sword rc);
   [[noreturn]] void fail(oci::sword rc);
   // The first diagnostic record of an error or environment handle, without
@@ -93,8 +134,13 @@ class OracleSession final : public DriverSession {
   oci::OCISession* session_ = nullptr;
   bool attached_ = false;
   bool begun_ = false;
+  oci::ub4 callTimeoutMs_ = 0;  // 0: the client sets no limit
+  State state_ = State::Open;
+  std::string unsafeReason_;
   std::atomic<uint64_t> sent_{0};
   CancelRequest cancel_;
+  // Stopped (its thread joined) before any handle is freed.
+  std::unique_ptr<BreakSender> breaker_;
 };
 
 }  // namespace rs::db::oracle

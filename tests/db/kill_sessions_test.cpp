@@ -1,13 +1,16 @@
 // A DBA killing the embedded server's sessions: a killed session's next
 // call fails with ORA-00028 and every later one with ORA-01012, as on
-// Oracle; sessions opened after the kill work; closing a killed session
-// and connecting again works.
+// Oracle (or with a broken connection's codes); sessions opened after the
+// kill work; closing a killed session and connecting again works; which
+// codes mean a lost session.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "db/database_error.h"
 #include "db/query.h"
+#include "db/session_lost.h"
 #include "support/test_database.h"
 
 namespace rs::db {
@@ -101,6 +104,50 @@ TEST(KillSessions, OnlySessionsOpenAtTheKillAreKilled) {
     const bool killed = moments[i].opensAfterKills < 2;
     EXPECT_EQ(errorOf([&] { selectOne(*sessions[i]); }), killed ? kKilled : kFine);
   }
+}
+
+// The answers of a connection that broke instead of a kill the server
+// reports: each is a lost session, then a closed connection heals.
+struct AnswerCase {
+  embedded::LostSessionAnswer answer;
+  const char* first;
+  const char* later;
+};
+
+TEST(KillSessions, ABrokenConnectionsAnswersAreLostSessionsToo) {
+  using Answer = embedded::LostSessionAnswer;
+  const std::vector<AnswerCase> cases = {
+      {Answer::Killed, kKilled, kNotLoggedOn},
+      {Answer::EndOfFile, "ORA-03113: end-of-file on communication channel", "ORA-03114: not connected to ORACLE"},
+      {Answer::LostContact, "ORA-03135: connection lost contact", "ORA-03114: not connected to ORACLE"},
+      {Answer::NotConnected, "ORA-03114: not connected to ORACLE", "ORA-03114: not connected to ORACLE"},
+  };
+  TestDatabase db;
+  auto c = connectionWithRole(db);
+  for (const AnswerCase& k : cases) {
+    SCOPED_TRACE(k.first);
+    EXPECT_EQ(selectOne(*c), 1);
+    db.admin().killSessions(k.answer);
+    EXPECT_EQ(errorOf([&] { selectOne(*c); }), k.first);
+    EXPECT_EQ(errorOf([&] { insertKey(*c, 2); }), k.later);
+    for (const char* text : {k.first, k.later})
+      EXPECT_TRUE(isSessionLostCode(std::string(text).substr(0, 9))) << text;
+    c->close();
+  }
+  // A kill after one of another kind answers as a kill again.
+  EXPECT_EQ(selectOne(*c), 1);
+  db.admin().killSessions();
+  EXPECT_EQ(errorOf([&] { selectOne(*c); }), kKilled);
+}
+
+// Errors that are not a lost session, though they end a statement.
+TEST(KillSessions, OnlyLostSessionCodesCountAsLost) {
+  for (const char* code : {"ORA-01013", "ORA-00942", "ORA-01400", "ORA-03156", "ORA-12899", ""})
+    EXPECT_FALSE(isSessionLost(DatabaseError(code, "x"))) << code;
+  EXPECT_TRUE(isSessionLost(SessionLostError("", "closed after a failed rollback")));
+  EXPECT_TRUE(isSessionLost(std::make_exception_ptr(DatabaseError("ORA-03135", "connection lost contact"))));
+  EXPECT_FALSE(isSessionLost(std::make_exception_ptr(std::runtime_error("ORA-03135"))));
+  EXPECT_FALSE(isSessionLost(std::exception_ptr()));
 }
 
 TEST(KillSessions, OtherConnectionsWritingIsNoKill) {

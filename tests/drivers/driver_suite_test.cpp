@@ -7,6 +7,7 @@
 
 #include "db/database_error.h"
 #include "db/query.h"
+#include "db/session_lost.h"
 #include "drivers/driver_targets.h"
 #include "drivers/raised_error.h"
 #include "session/database_routines.h"
@@ -233,6 +234,12 @@ TEST_P(ArrayInsert, SendsAllRowsInAsFewStatementsAsTheRowsAllow) {
       {"10000 numbers", "NUMERO", [](int i) { return db::Value::dbl(i + 0.5); }, 10000},
       {"10000 texts", "CARACTER", [](int i) { return db::Value::ansiString("D" + std::to_string(100000 + i)); }, 10000},
       {"40000 numbers, past one execute's rows", "NUMERO", [](int i) { return db::Value::integer(i); }, 40000},
+      // Texts of different lengths whose last row goes alone in its execute
+      // and is shorter than the widest: sent at the widest length it would
+      // be stored padded (and the filter never match).
+      {"32768 texts of different lengths", "CARACTER",
+       [](int i) { return db::Value::ansiString("F" + std::to_string(100000 + i) + std::string(i % 5, '.')); },
+       kRowsPerExecute + 1},
   };
   for (const ArrayCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -303,6 +310,21 @@ TEST_P(DriverSuite, FilterListsArePrivateToEachSessionAndOutliveCommits) {
   b.close();
   EXPECT_EQ(countOf(b, 1), 0);
   EXPECT_EQ(countOf(a, 1), 2);
+}
+
+// A session killed on the server: every call then fails with a code that
+// says the session is lost (which one depends on the server and the
+// network), and closing and opening the connection gives a working one.
+TEST_P(DriverSuite, AKilledSessionAnswersAsLostUntilTheConnectionOpensAgain) {
+  session::InsereClausulaIn(conn(), 1, db::Value::dbl(1));
+  std::string whyNot;
+  if (!target->killSession(conn(), whyNot)) GTEST_SKIP() << whyNot;
+  for (int call = 0; call < 2; ++call) {
+    const Raised r = raised([&] { countOf(conn(), 1); });
+    EXPECT_TRUE(db::isSessionLostCode(r.code)) << "call " << call << ": " << r.message;
+  }
+  conn().close();
+  EXPECT_EQ(countOf(conn(), 1), 0);  // a new session, its filter list empty
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DriverSuite, ::testing::Values("embedded", "oracle"), targetName);

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "db/database_error.h"
 #include "db/embedded/sqlite_handles.h"
+#include "db/query.h"
 #include "support/test_database.h"
 
 namespace rs::test {
@@ -32,9 +34,13 @@ class EmbeddedTarget final : public DriverTarget {
   std::unique_ptr<db::Connection> connection(const std::string& name) const override { return db_.connection(name); }
   std::string rolePassword() const override { return kTestRolePassword; }
   std::string password() const override { return kTestPassword; }
+  bool killSession(db::Connection&, std::string&) const override {
+    db_.admin().killSessions();
+    return true;
+  }
 
  private:
-  TestDatabase db_;
+  mutable TestDatabase db_;
 };
 
 class OracleTarget final : public DriverTarget {
@@ -53,6 +59,24 @@ class OracleTarget final : public DriverTarget {
   }
   std::string rolePassword() const override { return rolePassword_; }
   std::string password() const override { return password_; }
+  bool killSession(db::Connection& victim, std::string& whyNot) const override {
+    try {
+      db::Query who(victim);
+      who.setSql({"SELECT SID, SERIAL# SERIAL FROM V$SESSION WHERE SID = SYS_CONTEXT('USERENV', 'SID')"});
+      who.open();
+      const std::string session = std::to_string(who.fieldByName("SID").asInteger()) + "," +
+                                  std::to_string(who.fieldByName("SERIAL").asInteger());
+      auto dba = connection("kill");
+      db::Query kill(*dba);
+      kill.setSql({"ALTER SYSTEM KILL SESSION '" + session + "' IMMEDIATE"});
+      kill.execSQL();
+      return true;
+    } catch (const db::DatabaseError& e) {
+      whyNot = std::string("the test user cannot kill a session (grant it ALTER SYSTEM and SELECT on V_$SESSION): ") +
+               e.what();
+      return false;
+    }
+  }
 
  private:
   std::string database_, user_, password_, rolePassword_;

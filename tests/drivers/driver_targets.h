@@ -28,6 +28,10 @@ class DriverTarget {
   virtual std::unique_ptr<db::Connection> connection(const std::string& name = "test") const = 0;
   virtual std::string rolePassword() const = 0;
   virtual std::string password() const = 0;
+  // Kills the server session `victim` has open, as a DBA would; false, with
+  // the reason in `whyNot`, when the target cannot (on Oracle the test user
+  // needs ALTER SYSTEM and SELECT on V_$SESSION for it).
+  virtual bool killSession(db::Connection& victim, std::string& whyNot) const = 0;
 
   // A session data module on the target with "DEFAULT COMPANY" 1: opening
   // its connection runs the set-up (role, regional parameters, company).

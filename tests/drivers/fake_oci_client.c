@@ -1,15 +1,28 @@
 /* A stand-in for the Oracle client library, for the driver's own paths that
    need no server: loading and version checks, environment failures, binds,
-   the array executes and their commit modes, and how statements go back to
-   the statement cache. It exports the functions the driver resolves, under
-   their names and signatures, and records what the driver asks of them;
-   a test reads the record and sets the faults through the fake_oci_*
-   functions (dlopen the same file first: the driver then gets the same
-   instance). No statement is really run: executes only read the bound
-   values. Single-threaded, like the tests, but for the break: a test may
-   have the next execute run "long" (until OCIBreak from another thread, as
-   a server's long statement) and see the break and the reset the driver
-   must then call before its next statement. */
+   the array executes and their commit modes, transactions, how statements go
+   back to the statement cache, and breaks. It exports the functions the
+   driver resolves, under their names and signatures, and records what the
+   driver asks of them; a test reads the record and sets the faults through
+   the fake_oci_* functions (dlopen the same file first: the driver then gets
+   the same instance). No statement is really run: executes only read the
+   bound values, and a query has no rows.
+
+   Where the client's documented behaviour matters to the driver, the
+   stand-in follows it:
+   - a bind reads each row's length from the length array when it is given,
+     and takes the declared size as every row's length when it is not;
+   - rows an execute writes without committing stay pending until a commit,
+     a rollback, or the session's end, which commits them (OCISessionEnd);
+     detaching without ending the session drops them (the server rolls back
+     a session whose connection goes away);
+   - a break (OCIBreak, from another thread) stops the call that is running
+     with ORA-01013, and the session takes the next call as it is (blocking
+     mode: OCIReset is never needed, and is only counted); a break sent while
+     no call runs is met by the next call, which fails with ORA-01013.
+   Single-threaded, like the tests, but for the break: a test may have a call
+   run "long" (until a break arrives, as a server's long statement), have
+   the break arrive only after the call ended, or have OCIBreak block or fail. */
 #include <stdatomic.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -20,6 +33,7 @@
 
 typedef int sword;
 typedef uint8_t ub1;
+typedef int8_t sb1;
 typedef uint16_t ub2;
 typedef int16_t sb2;
 typedef uint32_t ub4;
@@ -27,15 +41,18 @@ typedef int32_t sb4;
 typedef uint64_t oraub8;
 
 enum { SUCCESS = 0, ERROR = -1, NO_DATA = 100 };
-enum { HTYPE_ENV = 1, HTYPE_ERROR = 2, HTYPE_STMT = 4 };
-enum { ATTR_STMT_TYPE = 24, ATTR_PARAM_COUNT = 18 };
-enum { STRLS_CACHE_DELETE = 0x10 };
-enum { SQLT_INT = 3, SQLT_FLT = 4 };
+enum { HTYPE_ENV = 1, HTYPE_ERROR = 2, HTYPE_SVCCTX = 3, HTYPE_STMT = 4, DTYPE_PARAM = 53 };
+enum { ATTR_DATA_SIZE = 1, ATTR_DATA_TYPE = 2, ATTR_NAME = 4, ATTR_PRECISION = 5, ATTR_SCALE = 6 };
+enum { ATTR_STMT_TYPE = 24, ATTR_PARAM_COUNT = 18, ATTR_ROWS_FETCHED = 197, ATTR_CHAR_SIZE = 286 };
+enum { ATTR_CALL_TIMEOUT = 531 };
+enum { STRLS_CACHE_DELETE = 0x10, COMMIT_ON_SUCCESS = 0x20 };
+enum { SQLT_CHR = 1, SQLT_INT = 3, SQLT_FLT = 4 };
 
 #define MAX_BINDS 16
 #define MAX_CACHED 16
 #define MAX_EXECUTES 64
 #define MAX_SENT 200000
+#define TEXT_KEPT 32
 
 typedef struct {
   char name[64];
@@ -43,10 +60,12 @@ typedef struct {
   sb4 size;
   ub2 type;
   sb2* indicators;
+  ub2* lengths; /* null: every row is `size` bytes long */
 } Bind;
 
 typedef struct {
   int type;
+  char error[256]; /* an error handle's record */
   char sql[512];
   ub2 statementType;
   Bind binds[MAX_BINDS];
@@ -55,29 +74,43 @@ typedef struct {
 
 static struct {
   int major, minor, update, patch, port;
-  char envError[256];      /* non-empty: environment creation fails with it */
-  char lastError[256];     /* the error handle's record */
-  int failStatementType;   /* reading the statement type fails */
-  int failExecuteAt;       /* the n-th execute since the reset fails (1-based) */
+  char envError[256];    /* non-empty: environment creation fails with it */
+  int failStatementType; /* reading the statement type fails */
+  int failExecuteAt;     /* the n-th execute since the reset fails (1-based) */
   char executeError[256];
-  int envCreations, liveHandles, prepares, cacheHits, releases, cacheDeletes, rollbacks;
-  int executes;
+  char prepareError[256]; /* non-empty: the next prepare fails with it */
+  int failRollbacks;      /* so many rollbacks fail, with rollbackError */
+  char rollbackError[256];
+  int queryColumn; /* queries describe one NUMBER(9) column */
+  int envCreations, liveHandles, prepares, cacheHits, releases, cacheDeletes, rollbacks, failedRollbacks;
+  int strayReleases; /* releases of what a failed prepare left in its output */
+  int executes, fetches, pings, sessionEnds, detaches;
+  unsigned callTimeout; /* the call time limit last set, in ms */
+  long pendingRows, committedRows;
   ub4 iters[MAX_EXECUTES];
   ub4 modes[MAX_EXECUTES];
   char bound[MAX_EXECUTES][256]; /* placeholders bound at each execute */
-  double sent[MAX_SENT];         /* values of :DADOS, in the order executed */
+  double sent[MAX_SENT];         /* number values of :DADOS, in the order executed */
   size_t sentCount;
+  char sentText[MAX_SENT][TEXT_KEPT]; /* text values of :DADOS: their first bytes */
+  size_t sentTextLength[MAX_SENT];    /* and their whole lengths; (size_t)-1 a null */
+  size_t sentTextCount;
   Handle* cache[MAX_CACHED];
-  int needsReset; /* a call was broken: only OCIReset is taken until it runs */
   int resets;
 } f = {.major = 19, .minor = 24};
 
 /* The break, shared with the thread that sends it. */
-static atomic_int longExecuteAt, executing, breakSent, breaks;
+static atomic_int longExecuteAt, longFetchAt, longCallLimitMs, lateBreak, blockBreaks, failBreaks, executing, breakPending, breaks,
+    breaksReturned;
 
-/* A long statement gives up after this long without a break, failing, so
-   that a driver that never breaks fails its test instead of hanging it. */
-#define LONG_EXECUTE_LIMIT_MS 30000
+/* A statement left by a failed prepare: no handle, never to be released. */
+static Handle notAStatement;
+
+/* A long call gives up after this long without a break, failing, so that a
+   driver that never breaks fails its test instead of hanging it; OCIBreak
+   blocks at most as long. A test may shorten the long call's limit, as the
+   call time limit a client sets. */
+#define LONG_CALL_LIMIT_MS 30000
 
 static Handle* newHandle(int type) {
   Handle* h = calloc(1, sizeof(Handle));
@@ -92,9 +125,11 @@ static void freeHandle(Handle* h) {
   free(h);
 }
 
-static void setError(const char* text) {
-  strncpy(f.lastError, text, sizeof f.lastError - 1);
-  f.lastError[sizeof f.lastError - 1] = 0;
+static void setError(void* err, const char* text) {
+  if (!err) return;
+  Handle* h = err;
+  strncpy(h->error, text, sizeof h->error - 1);
+  h->error[sizeof h->error - 1] = 0;
 }
 
 static void emptyCache(void) {
@@ -102,6 +137,41 @@ static void emptyCache(void) {
     freeHandle(f.cache[i]);
     f.cache[i] = NULL;
   }
+}
+
+static void pause1ms(void) {
+  const struct timespec tick = {0, 1000000};
+  nanosleep(&tick, NULL);
+}
+
+/* A call meets a break that arrived before it: it fails at once. */
+static int metBreak(void* err) {
+  if (!atomic_exchange(&breakPending, 0)) return 0;
+  setError(err, "ORA-01013: user requested cancel of current operation");
+  return 1;
+}
+
+/* A long call: runs until a break arrives, then fails with ORA-01013 or,
+   with a late break, ends on its own and leaves the break for the next. */
+static sword runLong(void* err) {
+  atomic_store(&executing, 1);
+  const int limit = atomic_load(&longCallLimitMs) ? atomic_load(&longCallLimitMs) : LONG_CALL_LIMIT_MS;
+  int waited = 0;
+  while (!atomic_load(&breakPending) && waited < limit) {
+    pause1ms();
+    ++waited;
+  }
+  atomic_store(&executing, 0);
+  if (!atomic_load(&breakPending)) {
+    setError(err, atomic_load(&longCallLimitMs) ? "ORA-03156: OCI call timed out"
+                                                : "ORA-03113: end-of-file on communication channel (the long "
+                                                  "call was never broken)");
+    return ERROR;
+  }
+  if (atomic_load(&lateBreak)) return SUCCESS;
+  atomic_store(&breakPending, 0);
+  setError(err, "ORA-01013: user requested cancel of current operation");
+  return ERROR;
 }
 
 /* ---- control and record, for the tests ---- */
@@ -114,17 +184,34 @@ EXPORT void fake_oci_reset(void) {
   f.major = 19;
   f.minor = 24;
   atomic_store(&longExecuteAt, 0);
+  atomic_store(&longFetchAt, 0);
+  atomic_store(&longCallLimitMs, 0);
+  atomic_store(&lateBreak, 0);
+  atomic_store(&blockBreaks, 0);
+  atomic_store(&failBreaks, 0);
   atomic_store(&executing, 0);
-  atomic_store(&breakSent, 0);
+  atomic_store(&breakPending, 0);
   atomic_store(&breaks, 0);
+  atomic_store(&breaksReturned, 0);
 }
-/* The n-th execute since the reset (1-based) runs until OCIBreak and then
-   fails with ORA-01013. */
+/* The n-th execute (or fetch) since the reset (1-based) runs until a break. */
 EXPORT void fake_oci_long_execute(int nth) { atomic_store(&longExecuteAt, nth); }
-/* 1 while a long execute runs. */
+EXPORT void fake_oci_long_fetch(int nth) { atomic_store(&longFetchAt, nth); }
+/* A long call not broken ends after `ms` with ORA-03156 (a call time limit). */
+EXPORT void fake_oci_long_call_limit(int ms) { atomic_store(&longCallLimitMs, ms); }
+/* A break reaches the server only after the long call ended on its own:
+   the call succeeds, the next call meets the break. */
+EXPORT void fake_oci_late_break(int on) { atomic_store(&lateBreak, on); }
+/* OCIBreak does not return while on (as with a network gone). */
+EXPORT void fake_oci_block_breaks(int on) { atomic_store(&blockBreaks, on); }
+/* OCIBreak fails, sending nothing. */
+EXPORT void fake_oci_fail_breaks(int on) { atomic_store(&failBreaks, on); }
+/* 1 while a long call runs. */
 EXPORT int fake_oci_executing(void) { return atomic_load(&executing); }
 EXPORT int fake_oci_breaks(void) { return atomic_load(&breaks); }
+EXPORT int fake_oci_breaks_returned(void) { return atomic_load(&breaksReturned); }
 EXPORT int fake_oci_resets(void) { return f.resets; }
+EXPORT int fake_oci_pings(void) { return f.pings; }
 EXPORT void fake_oci_set_version(int major, int minor) {
   f.major = major;
   f.minor = minor;
@@ -137,24 +224,46 @@ EXPORT void fake_oci_fail_execute(int nth, const char* text) {
   f.failExecuteAt = nth;
   strncpy(f.executeError, text ? text : "", sizeof f.executeError - 1);
 }
+EXPORT void fake_oci_fail_prepare(const char* text) {
+  strncpy(f.prepareError, text ? text : "", sizeof f.prepareError - 1);
+}
+EXPORT void fake_oci_fail_rollbacks(int count, const char* text) {
+  f.failRollbacks = count;
+  strncpy(f.rollbackError, text ? text : "", sizeof f.rollbackError - 1);
+}
+EXPORT void fake_oci_query_column(int on) { f.queryColumn = on; }
 EXPORT void fake_oci_clear_faults(void) {
   f.envError[0] = 0;
   f.failStatementType = 0;
   f.failExecuteAt = 0;
+  f.prepareError[0] = 0;
+  f.failRollbacks = 0;
 }
 EXPORT int fake_oci_env_creations(void) { return f.envCreations; }
 EXPORT int fake_oci_live_handles(void) { return f.liveHandles; }
 EXPORT int fake_oci_prepares(void) { return f.prepares; }
 EXPORT int fake_oci_cache_hits(void) { return f.cacheHits; }
 EXPORT int fake_oci_releases(void) { return f.releases; }
+EXPORT int fake_oci_stray_releases(void) { return f.strayReleases; }
 EXPORT int fake_oci_cache_deletes(void) { return f.cacheDeletes; }
 EXPORT int fake_oci_rollbacks(void) { return f.rollbacks; }
+EXPORT int fake_oci_failed_rollbacks(void) { return f.failedRollbacks; }
 EXPORT int fake_oci_executes(void) { return f.executes; }
+EXPORT int fake_oci_fetches(void) { return f.fetches; }
+EXPORT int fake_oci_session_ends(void) { return f.sessionEnds; }
+EXPORT int fake_oci_detaches(void) { return f.detaches; }
+EXPORT unsigned fake_oci_call_timeout(void) { return f.callTimeout; }
+EXPORT long fake_oci_pending_rows(void) { return f.pendingRows; }
+EXPORT long fake_oci_committed_rows(void) { return f.committedRows; }
 EXPORT unsigned fake_oci_execute_iters(int i) { return i < MAX_EXECUTES ? f.iters[i] : 0; }
 EXPORT unsigned fake_oci_execute_mode(int i) { return i < MAX_EXECUTES ? f.modes[i] : 0; }
 EXPORT const char* fake_oci_execute_binds(int i) { return i < MAX_EXECUTES ? f.bound[i] : ""; }
 EXPORT size_t fake_oci_sent_count(void) { return f.sentCount; }
 EXPORT double fake_oci_sent(size_t i) { return i < f.sentCount ? f.sent[i] : -1; }
+EXPORT size_t fake_oci_sent_text_count(void) { return f.sentTextCount; }
+/* The i-th text value's first bytes (at most TEXT_KEPT - 1) and its length. */
+EXPORT const char* fake_oci_sent_text(size_t i) { return i < f.sentTextCount ? f.sentText[i] : ""; }
+EXPORT size_t fake_oci_sent_text_length(size_t i) { return i < f.sentTextCount ? f.sentTextLength[i] : 0; }
 
 /* ---- the client's functions ---- */
 
@@ -193,8 +302,9 @@ EXPORT sword OCIDescriptorFree(void* d, ub4 type) { return OCIHandleFree(d, type
 
 EXPORT sword OCIErrorGet(void* h, ub4 record, ub1* sqlstate, sb4* code, ub1* buffer, ub4 size, ub4 type) {
   (void)sqlstate;
-  const char* text = type == HTYPE_ENV ? f.envError : f.lastError;
-  if (record != 1 || !h || !text[0] || size == 0) return NO_DATA;
+  if (record != 1 || !h || size == 0) return NO_DATA;
+  const char* text = type == HTYPE_ENV ? f.envError : ((const Handle*)h)->error;
+  if (!text[0]) return NO_DATA;
   strncpy((char*)buffer, text, size - 1);
   buffer[size - 1] = 0;
   *code = strncmp(text, "ORA-", 4) == 0 ? atoi(text + 4) : 0;
@@ -209,34 +319,62 @@ EXPORT sword OCIServerAttach(void* srv, void* err, const ub1* link, sb4 len, ub4
 }
 EXPORT sword OCIServerDetach(void* srv, void* err, ub4 mode) {
   (void)srv, (void)err, (void)mode;
+  ++f.detaches;
+  /* The server rolls back a session whose connection goes away. */
+  f.pendingRows = 0;
+  emptyCache();
   return SUCCESS;
 }
 EXPORT sword OCISessionBegin(void* svc, void* err, void* usr, ub4 cred, ub4 mode) {
   (void)svc, (void)err, (void)usr, (void)cred, (void)mode;
   return SUCCESS;
 }
+/* Ending a session commits its open transaction. */
 EXPORT sword OCISessionEnd(void* svc, void* err, void* usr, ub4 mode) {
   (void)svc, (void)err, (void)usr, (void)mode;
+  ++f.sessionEnds;
+  f.committedRows += f.pendingRows;
+  f.pendingRows = 0;
   emptyCache();
   return SUCCESS;
 }
 EXPORT sword OCIAttrSet(void* h, ub4 htype, void* value, ub4 size, ub4 attr, void* err) {
-  (void)h, (void)htype, (void)value, (void)size, (void)attr, (void)err;
+  (void)h, (void)size, (void)err;
+  if (htype == HTYPE_SVCCTX && attr == ATTR_CALL_TIMEOUT) f.callTimeout = *(const ub4*)value;
   return SUCCESS;
 }
 
 EXPORT sword OCIAttrGet(const void* h, ub4 htype, void* value, ub4* size, ub4 attr, void* err) {
-  (void)size, (void)err;
   if (htype == HTYPE_STMT && attr == ATTR_STMT_TYPE) {
     if (f.failStatementType) {
-      setError("ORA-03113: end-of-file on communication channel");
+      setError(err, "ORA-03113: end-of-file on communication channel");
       return ERROR;
     }
     *(ub2*)value = ((const Handle*)h)->statementType;
     return SUCCESS;
   }
   if (htype == HTYPE_STMT && attr == ATTR_PARAM_COUNT) {
-    *(ub4*)value = 0; /* queries here describe no columns */
+    *(ub4*)value = f.queryColumn ? 1 : 0;
+    return SUCCESS;
+  }
+  if (htype == HTYPE_STMT && attr == ATTR_ROWS_FETCHED) {
+    *(ub4*)value = 0; /* queries here have no rows */
+    return SUCCESS;
+  }
+  if (htype == DTYPE_PARAM) { /* the one column: N NUMBER(9) */
+    static const ub1 name[] = "N";
+    switch (attr) {
+      case ATTR_DATA_TYPE: *(ub2*)value = 2; break;
+      case ATTR_NAME:
+        *(const ub1**)value = name;
+        *size = 1;
+        break;
+      case ATTR_PRECISION: *(sb2*)value = 9; break;
+      case ATTR_SCALE: *(sb1*)value = 0; break;
+      case ATTR_DATA_SIZE: *(ub2*)value = 22; break;
+      case ATTR_CHAR_SIZE: *(ub2*)value = 0; break;
+      default: break;
+    }
     return SUCCESS;
   }
   return SUCCESS;
@@ -256,8 +394,15 @@ static ub2 statementTypeOf(const char* sql) {
    its binds, for the next prepare of the same text. */
 EXPORT sword OCIStmtPrepare2(void* svc, void** stmt, void* err, const ub1* text, ub4 len, const ub1* key, ub4 keylen,
                              ub4 language, ub4 mode) {
-  (void)svc, (void)err, (void)key, (void)keylen, (void)language, (void)mode;
+  (void)svc, (void)key, (void)keylen, (void)language, (void)mode;
   ++f.prepares;
+  if (f.prepareError[0]) {
+    /* What a failed prepare leaves in its output is no statement. */
+    *stmt = &notAStatement;
+    setError(err, f.prepareError);
+    f.prepareError[0] = 0;
+    return ERROR;
+  }
   char sql[512] = {0};
   memcpy(sql, text, len < sizeof sql - 1 ? len : sizeof sql - 1);
   for (int i = 0; i < MAX_CACHED; ++i)
@@ -277,6 +422,10 @@ EXPORT sword OCIStmtPrepare2(void* svc, void** stmt, void* err, const ub1* text,
 EXPORT sword OCIStmtRelease(void* stmt, void* err, const ub1* key, ub4 keylen, ub4 mode) {
   (void)err, (void)key, (void)keylen;
   ++f.releases;
+  if (stmt == &notAStatement) {
+    ++f.strayReleases;
+    return ERROR;
+  }
   if (mode & STRLS_CACHE_DELETE) {
     ++f.cacheDeletes;
     freeHandle(stmt);
@@ -293,7 +442,7 @@ EXPORT sword OCIStmtRelease(void* stmt, void* err, const ub1* key, ub4 keylen, u
 
 EXPORT sword OCIBindByName(void* stmt, void** bind, void* err, const ub1* name, sb4 namelen, void* value, sb4 size,
                            ub2 type, void* ind, ub2* alen, ub2* rcode, ub4 maxarr, ub4* curele, ub4 mode) {
-  (void)err, (void)alen, (void)rcode, (void)maxarr, (void)curele, (void)mode;
+  (void)err, (void)rcode, (void)maxarr, (void)curele, (void)mode;
   Handle* h = stmt;
   char n[64] = {0};
   memcpy(n, name, namelen < 63 ? (size_t)namelen : 63);
@@ -307,6 +456,7 @@ EXPORT sword OCIBindByName(void* stmt, void** bind, void* err, const ub1* name, 
   b->size = size;
   b->type = type;
   b->indicators = ind;
+  b->lengths = alen;
   *bind = b;
   return SUCCESS;
 }
@@ -318,9 +468,11 @@ EXPORT sword OCIDefineByPos(void* stmt, void** def, void* err, ub4 pos, void* va
   return SUCCESS;
 }
 
+static int isNull(const Bind* b, ub4 row) { return b->indicators && b->indicators[row] == -1; }
+
 /* Reads row `row` of a number bind the way the server would. */
 static double numberAt(const Bind* b, ub4 row) {
-  if (b->indicators && b->indicators[row] == -1) return -1e300; /* null */
+  if (isNull(b, row)) return -1e300;
   const char* p = (const char*)b->value + (size_t)row * (size_t)b->size;
   if (b->type == SQLT_FLT && b->size == 8) {
     double d;
@@ -335,9 +487,24 @@ static double numberAt(const Bind* b, ub4 row) {
   return -2e300; /* a kind the record does not read */
 }
 
+/* Records row `row` of a text bind as the server receives it: the row's
+   length from the length array, or the declared size without one. */
+static void recordText(const Bind* b, ub4 row) {
+  if (f.sentTextCount >= MAX_SENT) return;
+  const size_t i = f.sentTextCount++;
+  if (isNull(b, row)) {
+    f.sentTextLength[i] = (size_t)-1;
+    return;
+  }
+  const size_t length = b->lengths ? b->lengths[row] : (size_t)b->size;
+  const char* p = (const char*)b->value + (size_t)row * (size_t)b->size;
+  memcpy(f.sentText[i], p, length < TEXT_KEPT - 1 ? length : TEXT_KEPT - 1);
+  f.sentTextLength[i] = length;
+}
+
 EXPORT sword OCIStmtExecute(void* svc, void* stmt, void* err, ub4 iters, ub4 rowoff, const void* snapIn,
                             void* snapOut, ub4 mode) {
-  (void)svc, (void)err, (void)rowoff, (void)snapIn, (void)snapOut;
+  (void)svc, (void)rowoff, (void)snapIn, (void)snapOut;
   Handle* h = stmt;
   const int n = f.executes++;
   if (n < MAX_EXECUTES) {
@@ -349,81 +516,89 @@ EXPORT sword OCIStmtExecute(void* svc, void* stmt, void* err, ub4 iters, ub4 row
       strncat(f.bound[n], h->binds[i].name, 64);
     }
   }
-  if (f.needsReset) {
-    setError("ORA-03127: no new operations allowed until the active operation ends");
-    return ERROR;
-  }
-  /* A break sent while no call ran stops the next one. */
-  if (atomic_exchange(&breakSent, 0)) {
-    f.needsReset = 1;
-    setError("ORA-01013: user requested cancel of current operation");
-    return ERROR;
-  }
-  if (atomic_load(&longExecuteAt) == n + 1) {
-    atomic_store(&executing, 1);
-    const struct timespec tick = {0, 1000000};
-    int waited = 0;
-    while (!atomic_load(&breakSent) && waited < LONG_EXECUTE_LIMIT_MS) {
-      nanosleep(&tick, NULL);
-      ++waited;
-    }
-    atomic_store(&executing, 0);
-    if (!atomic_exchange(&breakSent, 0)) {
-      setError("ORA-03113: end-of-file on communication channel (the long statement was never broken)");
-      return ERROR;
-    }
-    f.needsReset = 1;
-    setError("ORA-01013: user requested cancel of current operation");
-    return ERROR;
-  }
+  if (metBreak(err)) return ERROR;
+  if (atomic_load(&longExecuteAt) == n + 1 && runLong(err) != SUCCESS) return ERROR;
   if (f.failExecuteAt == n + 1) {
-    setError(f.executeError);
+    setError(err, f.executeError);
     return ERROR;
   }
   for (int i = 0; i < h->bindCount; ++i)
     if (strcmp(h->binds[i].name, ":DADOS") == 0)
-      for (ub4 r = 0; r < iters && f.sentCount < MAX_SENT; ++r) f.sent[f.sentCount++] = numberAt(&h->binds[i], r);
+      for (ub4 r = 0; r < iters; ++r) {
+        if (h->binds[i].type == SQLT_CHR)
+          recordText(&h->binds[i], r);
+        else if (f.sentCount < MAX_SENT)
+          f.sent[f.sentCount++] = numberAt(&h->binds[i], r);
+      }
+  if (h->statementType >= 2 && h->statementType <= 4) f.pendingRows += iters;
+  if (mode & COMMIT_ON_SUCCESS) {
+    f.committedRows += f.pendingRows;
+    f.pendingRows = 0;
+  }
   return SUCCESS;
 }
 
 EXPORT sword OCIStmtFetch2(void* stmt, void* err, ub4 rows, ub2 orientation, sb4 offset, ub4 mode) {
-  (void)stmt, (void)err, (void)rows, (void)orientation, (void)offset, (void)mode;
+  (void)stmt, (void)rows, (void)orientation, (void)offset, (void)mode;
+  const int n = ++f.fetches;
+  if (metBreak(err)) return ERROR;
+  if (atomic_load(&longFetchAt) == n && runLong(err) != SUCCESS) return ERROR;
   return NO_DATA;
 }
 EXPORT sword OCIParamGet(const void* h, ub4 htype, void* err, void** param, ub4 pos) {
-  (void)h, (void)htype, (void)err, (void)param, (void)pos;
-  return ERROR;
+  (void)h, (void)htype, (void)err;
+  if (!f.queryColumn || pos != 1) return ERROR;
+  *param = newHandle(DTYPE_PARAM);
+  return SUCCESS;
 }
 EXPORT sword OCITransRollback(void* svc, void* err, ub4 flags) {
-  (void)svc, (void)err, (void)flags;
-  if (f.needsReset) {
-    setError("ORA-03127: no new operations allowed until the active operation ends");
+  (void)svc, (void)flags;
+  if (metBreak(err)) {
+    ++f.failedRollbacks;
+    return ERROR;
+  }
+  if (f.failRollbacks > 0) {
+    --f.failRollbacks;
+    ++f.failedRollbacks;
+    setError(err, f.rollbackError);
     return ERROR;
   }
   ++f.rollbacks;
+  f.pendingRows = 0;
   return SUCCESS;
 }
+EXPORT sword OCIPing(void* svc, void* err, ub4 mode) {
+  (void)svc, (void)mode;
+  ++f.pings;
+  return metBreak(err) ? ERROR : SUCCESS;
+}
 EXPORT sword OCILobGetLength2(void* svc, void* err, void* lob, oraub8* len) {
-  (void)svc, (void)err, (void)lob;
+  (void)svc, (void)lob;
+  if (metBreak(err)) return ERROR;
   *len = 0;
   return SUCCESS;
 }
 EXPORT sword OCILobRead2(void* svc, void* err, void* lob, oraub8* bytes, oraub8* chars, oraub8 offset, void* buf,
                          oraub8 bufl, ub1 piece, void* ctx, void* cb, ub2 csid, ub1 csfrm) {
-  (void)svc, (void)err, (void)lob, (void)bytes, (void)chars, (void)offset, (void)buf, (void)bufl, (void)piece,
-      (void)ctx, (void)cb, (void)csid, (void)csfrm;
-  return SUCCESS;
+  (void)svc, (void)lob, (void)bytes, (void)chars, (void)offset, (void)buf, (void)bufl, (void)piece, (void)ctx,
+      (void)cb, (void)csid, (void)csfrm;
+  return metBreak(err) ? ERROR : SUCCESS;
 }
 EXPORT sword OCIBreak(void* h, void* err) {
-  (void)h, (void)err;
+  (void)h;
   atomic_fetch_add(&breaks, 1);
-  atomic_store(&breakSent, 1);
+  for (int waited = 0; atomic_load(&blockBreaks) && waited < LONG_CALL_LIMIT_MS; ++waited) pause1ms();
+  atomic_fetch_add(&breaksReturned, 1);
+  if (atomic_load(&failBreaks)) {
+    setError(err, "ORA-12152: TNS:unable to send break message");
+    return ERROR;
+  }
+  atomic_store(&breakPending, 1);
   return SUCCESS;
 }
+/* Non-blocking mode only: a driver in blocking mode never needs it. */
 EXPORT sword OCIReset(void* h, void* err) {
   (void)h, (void)err;
   ++f.resets;
-  f.needsReset = 0;
-  atomic_store(&breakSent, 0);
   return SUCCESS;
 }

@@ -3,8 +3,11 @@
 // loaded once and kept, old clients are refused, a failed environment says
 // why, every variable is bound before anything is sent, failed statements
 // leave the statement cache without leaking, array executes go in chunks
-// of one transaction with every execute counted, and a cancel breaks the
-// running call from another thread and resets the session for the next.
+// of one transaction with every execute counted and every row's length
+// sent, a failed rollback never leads to a commit, a cancel breaks only a
+// running call (from a thread of its own, never the requesting one) and the
+// session takes the next call without a reset, and a lost session is
+// dropped without ending it.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -17,9 +20,12 @@
 #include <optional>
 #include <sstream>
 
+#include "db/connection.h"
 #include "db/database_error.h"
 #include "db/oracle/oci_api.h"
 #include "db/oracle/oracle_driver.h"
+#include "db/oracle/oracle_session.h"
+#include "db/session_lost.h"
 #include "drivers/raised_error.h"
 
 namespace rs::db::oracle {
@@ -260,50 +266,239 @@ TEST_F(FakeClient, AFailedChunkRollsBackTheEarlierOnes) {
   EXPECT_EQ(count("fake_oci_cache_deletes"), 1);
 }
 
+// A text filter list of n values, as the filter-list insert binds it: the
+// values differ in length, and the last of each case (alone in its execute
+// when the rows are one more than a multiple of 32,767) is shorter than the
+// widest.
+std::string filterText(int i) { return "L" + std::to_string(i) + std::string(i % 5, '.'); }
+
+TEST_F(FakeClient, EveryTextOfAnArrayIsSentWithItsOwnLength) {
+  pin();
+  for (const int rows : {1, 32767, 32768, 65535, 65536}) {
+    SCOPED_TRACE(rows);
+    call<void (*)()>("fake_oci_reset")();
+    std::unique_ptr<DriverSession> s = open();
+    std::vector<Value> keys(rows, Value::integer(9)), texts;
+    for (int i = 0; i < rows; ++i) texts.push_back(Value::ansiString(filterText(i)));
+    s->executeArray(kInsert, {"CHAVE", "DADOS"}, {keys, texts});
+    ASSERT_EQ(call<size_t (*)()>("fake_oci_sent_text_count")(), static_cast<size_t>(rows));
+    auto text = call<const char* (*)(size_t)>("fake_oci_sent_text");
+    auto length = call<size_t (*)(size_t)>("fake_oci_sent_text_length");
+    for (int i = 0; i < rows; ++i) {
+      const std::string expected = filterText(i);
+      ASSERT_EQ(length(i), expected.size()) << "value " << i << " was sent padded or cut";
+      ASSERT_EQ(std::string(text(i)), expected) << i;
+    }
+  }
+}
+
+TEST_F(FakeClient, AFailedPrepareReleasesNothing) {
+  pin();
+  std::unique_ptr<DriverSession> s = open();
+  const int handles = count("fake_oci_live_handles");
+  call<void (*)(const char*)>("fake_oci_fail_prepare")("ORA-00942: table or view does not exist");
+  const Raised r = raised([&] { s->execute(kInsert, {{"CHAVE", Value::integer(1)}, {"DADOS", Value::dbl(1)}}); });
+  EXPECT_EQ(r.code, "ORA-00942") << r.message;
+  EXPECT_EQ(count("fake_oci_stray_releases"), 0) << "what a failed prepare left was released as a statement";
+  EXPECT_EQ(count("fake_oci_live_handles"), handles);
+  s->execute(kInsert, {{"CHAVE", Value::integer(1)}, {"DADOS", Value::dbl(1)}});
+  EXPECT_EQ(count("fake_oci_executes"), 1);
+}
+
+struct TimeLimitCase {
+  int major, minor;
+  unsigned limit;  // the call time limit the session sets, 0 none
+};
+
+TEST_F(FakeClient, EveryCallHasATimeLimitOnClientsThatHaveOne) {
+  const std::vector<TimeLimitCase> cases = {{19, 24, kCallTimeoutMs}, {18, 1, kCallTimeoutMs}, {12, 2, 0}};
+  pin();
+  for (const TimeLimitCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.major) + "." + std::to_string(c.minor));
+    call<void (*)()>("fake_oci_reset")();
+    releaseClient();  // the version is read when the client loads
+    call<void (*)(int, int)>("fake_oci_set_version")(c.major, c.minor);
+    open().reset();
+    EXPECT_EQ(call<unsigned (*)()>("fake_oci_call_timeout")(), c.limit);
+  }
+}
+
+// Rows pending on the server when a session ends: ending it commits them,
+// so they must have been rolled back or the session dropped instead.
+struct RollbackCase {
+  const char* what;
+  int failures;           // rollbacks that fail
+  const char* error;      // with this error
+  int rollbacksTried;     // after the failed chunk
+  bool sessionUsable;     // the next statement runs
+};
+
+TEST_F(FakeClient, AFailedRollbackNeverLeadsToACommit) {
+  const std::vector<RollbackCase> cases = {
+      {"rolled back", 0, "", 1, true},
+      {"a stray break stops the rollback, the retry succeeds", 1,
+       "ORA-01013: user requested cancel of current operation", 2, true},
+      {"stopped twice", 2, "ORA-01013: user requested cancel of current operation", 2, false},
+      {"fails outright", 1, "ORA-00604: error occurred at recursive SQL level 1", 1, false},
+  };
+  pin();
+  for (const RollbackCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    call<void (*)()>("fake_oci_reset")();
+    std::unique_ptr<DriverSession> s = open();
+    call<void (*)(int, const char*)>("fake_oci_fail_execute")(2, "ORA-12899: value too large for column");
+    call<void (*)(int, const char*)>("fake_oci_fail_rollbacks")(c.failures, c.error);
+    std::vector<Value> keys(40000, Value::integer(5)), values(40000, Value::dbl(1));
+    const Raised r = raised([&] { s->executeArray(kInsert, {"CHAVE", "DADOS"}, {keys, values}); });
+    EXPECT_EQ(r.code, "ORA-12899") << r.message;
+    EXPECT_EQ(count("fake_oci_rollbacks") + count("fake_oci_failed_rollbacks"), c.rollbacksTried);
+    call<void (*)()>("fake_oci_clear_faults")();
+
+    const Raised next = raised([&] { s->execute(kInsert, {{"CHAVE", Value::integer(1)}, {"DADOS", Value::dbl(2)}}); });
+    if (c.sessionUsable) {
+      EXPECT_EQ(next.code, "(no error)") << next.message;
+      EXPECT_EQ(count("fake_oci_committed_rows"), 1);
+    } else {
+      EXPECT_NE(r.message.find("rollback failed"), std::string::npos) << r.message;
+      EXPECT_NE(next.message.find("takes no further statement"), std::string::npos) << next.message;
+      EXPECT_NE(next.message.find(std::string(c.error).substr(0, 9)), std::string::npos) << next.message;
+      EXPECT_EQ(count("fake_oci_executes"), 2) << "a statement ran on a session with rows pending";
+      const Raised again = raised([&] { s->query("SELECT NUMERO FROM VORNA.CLAUSULA_IN", {}); });
+      EXPECT_EQ(again.message, next.message);
+    }
+    s.reset();
+    // The first chunk's 32,767 rows were never committed, not even by the
+    // session's end.
+    EXPECT_EQ(count("fake_oci_committed_rows"), c.sessionUsable ? 1 : 0);
+    EXPECT_EQ(count("fake_oci_session_ends"), c.sessionUsable ? 1 : 0);
+    EXPECT_EQ(count("fake_oci_detaches"), 1);
+  }
+}
+
+// Ending a session commits what it left open: it is ended only once a
+// rollback succeeded, and dropped with its connection otherwise.
+TEST_F(FakeClient, ASessionIsEndedOnlyAfterARollback) {
+  pin();
+  for (const bool rollbackFails : {false, true}) {
+    SCOPED_TRACE(rollbackFails ? "the rollback fails" : "rolled back");
+    call<void (*)()>("fake_oci_reset")();
+    std::unique_ptr<DriverSession> s = open();
+    s->execute(kInsert, {{"CHAVE", Value::integer(1)}, {"DADOS", Value::dbl(2)}});
+    if (rollbackFails)
+      call<void (*)(int, const char*)>("fake_oci_fail_rollbacks")(1, "ORA-03113: end-of-file on communication channel");
+    s.reset();
+    EXPECT_EQ(count("fake_oci_rollbacks") + count("fake_oci_failed_rollbacks"), 1);
+    EXPECT_EQ(count("fake_oci_session_ends"), rollbackFails ? 0 : 1);
+    EXPECT_EQ(count("fake_oci_detaches"), 1);
+  }
+}
+
+TEST_F(FakeClient, ALostSessionIsDroppedWithoutEndingIt) {
+  pin();
+  for (const char* error : {"ORA-03113: end-of-file on communication channel", "ORA-03114: not connected to ORACLE",
+                            "ORA-03135: connection lost contact", "ORA-00028: your session has been killed"}) {
+    SCOPED_TRACE(error);
+    call<void (*)()>("fake_oci_reset")();
+    std::unique_ptr<DriverSession> s = open();
+    call<void (*)(int, const char*)>("fake_oci_fail_execute")(1, error);
+    const Raised r = raised([&] { s->execute(kInsert, {{"CHAVE", Value::integer(1)}, {"DADOS", Value::dbl(1)}}); });
+    EXPECT_EQ(r.message, error);
+    EXPECT_TRUE(isSessionLostCode(r.code));
+    s.reset();
+    EXPECT_EQ(count("fake_oci_session_ends"), 0);
+    EXPECT_EQ(count("fake_oci_rollbacks") + count("fake_oci_failed_rollbacks"), 0);
+    EXPECT_EQ(count("fake_oci_detaches"), 1);
+  }
+}
+
 // Runs `statement` on a second thread, waits until the stand-in's long
-// execute is under way, cancels the session from this thread and returns
-// the error the statement ended with. The stand-in gives up on its own
-// after 30 s without a break, so a driver that never breaks fails here.
-Raised cancelWhileExecuting(FakeClient& t, DriverSession& s, const std::function<void()>& statement) {
+// call is under way, cancels from this thread and returns the error the
+// statement ended with. The stand-in gives up on its own after 30 s without
+// a break, so a driver that never breaks fails here.
+Raised cancelWhileRunning(FakeClient& t, const std::function<void()>& cancel, const std::function<void()>& statement) {
   std::future<Raised> done = std::async(std::launch::async, [&] { return raised(statement); });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!t.count("fake_oci_executing") && std::chrono::steady_clock::now() < deadline &&
          done.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
   }
-  s.cancel();
+  cancel();
   return done.get();
 }
 
-TEST_F(FakeClient, CancelBreaksTheRunningCallAndResetsTheSession) {
+// Where the cancel meets the statement: during its execute, during a fetch.
+struct RunningCancelCase {
+  const char* what;
+  const char* longCall;  // the stand-in's function that makes that call long
+  bool query;
+};
+
+TEST_F(FakeClient, ACancelBreaksTheRunningCallAndTheNextStatementRuns) {
+  const std::vector<RunningCancelCase> cases = {
+      {"during the execute", "fake_oci_long_execute", false},
+      {"during a fetch", "fake_oci_long_fetch", true},
+  };
   pin();
-  call<void (*)(int)>("fake_oci_long_execute")(1);
-  std::unique_ptr<DriverSession> s = open();
-  const int handles = count("fake_oci_live_handles");
-  const Raised r = cancelWhileExecuting(
-      *this, *s, [&] { s->execute(kInsert, {{"CHAVE", Value::integer(1)}, {"DADOS", Value::dbl(1)}}); });
-  EXPECT_EQ(r.code, "ORA-01013") << r.message;
-  EXPECT_NE(r.message.find("user requested cancel of current operation"), std::string::npos) << r.message;
-  EXPECT_EQ(count("fake_oci_breaks"), 1);
-  EXPECT_EQ(count("fake_oci_resets"), 1);
-  EXPECT_EQ(count("fake_oci_cache_deletes"), 1) << "the broken statement went back to the cache";
-  EXPECT_EQ(count("fake_oci_live_handles"), handles) << "a statement handle leaked";
-  // The stand-in takes nothing more until the reset: the next statement
-  // runs only because the driver reset the session.
-  s->execute(kInsert, {{"CHAVE", Value::integer(1)}, {"DADOS", Value::dbl(2)}});
-  EXPECT_EQ(count("fake_oci_executes"), 2);
+  for (const RunningCancelCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    call<void (*)()>("fake_oci_reset")();
+    call<void (*)(int)>("fake_oci_query_column")(1);
+    call<void (*)(int)>(c.longCall)(1);
+    std::unique_ptr<DriverSession> s = open();
+    const int handles = count("fake_oci_live_handles");
+    auto statement = [&] {
+      if (c.query)
+        s->query("SELECT NUMERO N FROM VORNA.CLAUSULA_IN WHERE CHAVE = :CHAVE", {{"CHAVE", Value::integer(1)}});
+      else
+        s->execute(kInsert, {{"CHAVE", Value::integer(1)}, {"DADOS", Value::dbl(1)}});
+    };
+    const Raised r = cancelWhileRunning(*this, [&] { s->cancel(); }, statement);
+    EXPECT_EQ(r.code, "ORA-01013") << r.message;
+    EXPECT_EQ(r.message, "ORA-01013: user requested cancel of current operation");
+    EXPECT_EQ(count("fake_oci_breaks"), 1);
+    EXPECT_EQ(count("fake_oci_cache_deletes"), 1) << "the broken statement went back to the cache";
+    EXPECT_EQ(count("fake_oci_live_handles"), handles) << "a statement handle leaked";
+    // The same session runs the next statement as it is: no reset, and no
+    // ping either (the break was met by the call it stopped).
+    EXPECT_EQ(raised(statement).code, "(no error)");
+    EXPECT_EQ(count("fake_oci_resets"), 0);
+    EXPECT_EQ(count("fake_oci_pings"), 0);
+  }
 }
 
-TEST_F(FakeClient, ACancelledChunkIsRolledBackAfterTheReset) {
+TEST_F(FakeClient, ABreakThatArrivesAfterItsCallEndedIsMetBeforeTheNextStatement) {
+  pin();
+  call<void (*)(int)>("fake_oci_long_execute")(1);
+  call<void (*)(int)>("fake_oci_late_break")(1);
+  std::unique_ptr<DriverSession> s = open();
+  auto insert = [&] { s->execute(kInsert, {{"CHAVE", Value::integer(1)}, {"DADOS", Value::dbl(1)}}); };
+  // The statement ended on its own before the break reached the server.
+  const Raised first = cancelWhileRunning(*this, [&] { s->cancel(); }, insert);
+  EXPECT_EQ(first.code, "(no error)") << first.message;
+  EXPECT_EQ(count("fake_oci_breaks"), 1);
+  // The break is still on its way: without the ping it would stop this
+  // statement, which nobody cancelled.
+  EXPECT_EQ(raised(insert).code, "(no error)");
+  EXPECT_EQ(count("fake_oci_pings"), 1);
+  EXPECT_EQ(count("fake_oci_executes"), 2);
+  EXPECT_EQ(raised(insert).code, "(no error)");
+  EXPECT_EQ(count("fake_oci_pings"), 1) << "a ping without a break to meet";
+  EXPECT_EQ(count("fake_oci_resets"), 0);
+}
+
+TEST_F(FakeClient, ACancelledChunkIsRolledBackAndNothingCommits) {
   pin();
   call<void (*)(int)>("fake_oci_long_execute")(2);
   std::unique_ptr<DriverSession> s = open();
   std::vector<Value> keys(70000, Value::integer(5)), values(70000, Value::dbl(1));
-  const Raised r =
-      cancelWhileExecuting(*this, *s, [&] { s->executeArray(kInsert, {"CHAVE", "DADOS"}, {keys, values}); });
+  const Raised r = cancelWhileRunning(
+      *this, [&] { s->cancel(); }, [&] { s->executeArray(kInsert, {"CHAVE", "DADOS"}, {keys, values}); });
   EXPECT_EQ(r.code, "ORA-01013") << r.message;
   EXPECT_EQ(count("fake_oci_executes"), 2);  // the third chunk was never sent
-  // The stand-in refuses a rollback before the reset: this one counted.
   EXPECT_EQ(count("fake_oci_rollbacks"), 1);
+  EXPECT_EQ(count("fake_oci_pending_rows"), 0);
+  s.reset();
+  EXPECT_EQ(count("fake_oci_committed_rows"), 0);
+  EXPECT_EQ(count("fake_oci_resets"), 0);
 }
 
 struct PendingCase {
@@ -332,6 +527,76 @@ TEST_F(FakeClient, ARequestWhileNoCallRunsSendsNoBreakAndStopsOnlyTheNextStateme
     EXPECT_EQ(s->statementsSent(), static_cast<uint64_t>(c.executes));
     // A break with no call to stop would hit the next call on a real server.
     EXPECT_EQ(count("fake_oci_breaks"), 0);
+    EXPECT_EQ(count("fake_oci_resets"), 0);
+  }
+}
+
+// The window's road: Connection::cancel() on its thread while OCIBreak
+// cannot get through (a network that is gone).
+TEST_F(FakeClient, ACancelReturnsAtOnceWhileTheBreakBlocks) {
+  pin();
+  call<void (*)(int)>("fake_oci_long_execute")(1);
+  call<void (*)(int)>("fake_oci_block_breaks")(1);
+  Connection conn;
+  conn.setDatabase("//db.example:1521/ERP");
+  conn.setUserName("rastreio");
+  conn.setPassword(kPassword);
+  conn.open();
+  auto waitFor = [&](const char* counter, int value) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (count(counter) < value && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return count(counter) >= value;
+  };
+  std::future<Raised> done = std::async(std::launch::async, [&] {
+    return raised([&] { conn.session().execute(kInsert, {{"CHAVE", Value::integer(1)}, {"DADOS", Value::dbl(1)}}); });
+  });
+  ASSERT_TRUE(waitFor("fake_oci_executing", 1));
+  conn.cancel();
+  // OCIBreak was called and has not returned, and the cancel has: it ran
+  // on another thread. A second click returns too.
+  ASSERT_TRUE(waitFor("fake_oci_breaks", 1));
+  conn.cancel();
+  EXPECT_EQ(count("fake_oci_breaks_returned"), 0);
+  EXPECT_EQ(done.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+  // The network comes back: the break lands and the statement stops.
+  call<void (*)(int)>("fake_oci_block_breaks")(0);
+  const Raised r = done.get();
+  EXPECT_EQ(r.code, "ORA-01013") << r.message;
+  EXPECT_EQ(count("fake_oci_breaks"), 1) << "the second click sent a break of its own while one was under way";
+}
+
+struct BreakFailureCase {
+  int major, minor;
+  bool noTimeLimitNote;
+};
+
+// A break that fails is reported with the error of the call it could not
+// stop (here the call time limit, as a client 18.1 or later ends it).
+TEST_F(FakeClient, ABreakThatFailsIsReportedWithTheCallsError) {
+  const std::vector<BreakFailureCase> cases = {{19, 24, false}, {12, 2, true}};
+  pin();
+  for (const BreakFailureCase& c : cases) {
+    SCOPED_TRACE(c.major);
+    call<void (*)()>("fake_oci_reset")();
+    releaseClient();
+    call<void (*)(int, int)>("fake_oci_set_version")(c.major, c.minor);
+    call<void (*)(int)>("fake_oci_long_execute")(1);
+    call<void (*)(int)>("fake_oci_long_call_limit")(300);
+    call<void (*)(int)>("fake_oci_fail_breaks")(1);
+    std::unique_ptr<DriverSession> s = open();
+    auto insert = [&] { s->execute(kInsert, {{"CHAVE", Value::integer(1)}, {"DADOS", Value::dbl(1)}}); };
+    const Raised r = cancelWhileRunning(*this, [&] { s->cancel(); }, insert);
+    EXPECT_EQ(r.code, "ORA-03156") << r.message;
+    EXPECT_NE(r.message.find("the cancel request could not be sent: ORA-12152: TNS:unable to send break message"),
+              std::string::npos)
+        << r.message;
+    EXPECT_EQ(r.message.find("sets no time limit on a call: 18.1 or later does") != std::string::npos,
+              c.noTimeLimitNote)
+        << r.message;
+    // The session goes on; the failed break was nothing to meet.
+    EXPECT_EQ(raised(insert).code, "(no error)");
+    EXPECT_EQ(count("fake_oci_pings"), 0);
   }
 }
 

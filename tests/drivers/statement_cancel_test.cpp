@@ -155,6 +155,21 @@ TEST_P(StatementCancel, ARequestBetweenStatementsStopsOnlyTheNextUnlessCleared) 
   }
 }
 
+// A cancel racing a quick statement: it may reach the statement, or arrive
+// as its last call ends (a break the server then holds for the next call).
+// Once the request is cleared, the next statement runs whatever happened.
+TEST_P(StatementCancel, ACancelThatMissesItsStatementNeverStopsTheNext) {
+  for (int delayUs : {0, 50, 200, 500, 1000, 2000, 5000}) {
+    SCOPED_TRACE(delayUs);
+    std::thread worker([&] { raised([&] { count(kOneRow); }); });
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+    conn().cancel();
+    worker.join();
+    conn().clearCancel();
+    EXPECT_EQ(raised([&] { EXPECT_EQ(count(kOneRow), 1); }).code, "(no error)");
+  }
+}
+
 TEST_P(StatementCancel, WithoutASessionCancelDoesNothing) {
   conn().close();
   conn().cancel();

@@ -815,5 +815,46 @@ TEST_F(RunTest, ALostSessionShowsTheServersMessageAndAReconnectHeals) {
   });
 }
 
+// A real server's clients often get a broken connection's codes for a
+// killed session instead of ORA-00028: the same road for each.
+TEST_F(RunTest, EveryLostSessionCodeShowsTheServersMessageAndAReconnectHeals) {
+  using Answer = db::embedded::LostSessionAnswer;
+  struct LostCase {
+    Answer answer;
+    const char* first;
+    const char* then;
+  };
+  const std::vector<LostCase> cases = {
+      {Answer::EndOfFile, "ORA-03113: end-of-file on communication channel", "ORA-03114: not connected to ORACLE"},
+      {Answer::LostContact, "ORA-03135: connection lost contact", "ORA-03114: not connected to ORACLE"},
+      {Answer::NotConnected, "ORA-03114: not connected to ORACLE", "ORA-03114: not connected to ORACLE"},
+  };
+  withWindow([&](Window& w) {
+    for (const LostCase& c : cases) {
+      SCOPED_TRACE(c.first);
+      screen().messages.clear();
+      RunWatch watch;
+      watch.actAt = "Lendo as caixas produzidas";
+      watch.action = [&] { db_.admin().killSessions(c.answer); };
+      watch.watch(w);
+      click(*w.B_Visualiza);
+      ASSERT_EQ(screen().messages.size(), 1u);
+      EXPECT_EQ(screen().messages[0].kind, ui::MessageKind::Error);
+      EXPECT_EQ(screen().messages[0].text, c.first);
+      EXPECT_TRUE(w.pnlFiltros->enabled());
+      EXPECT_FALSE(w.executando());
+
+      click(*w.B_Visualiza);
+      ASSERT_EQ(screen().messages.size(), 2u);
+      EXPECT_EQ(screen().messages[1].text, c.then);
+
+      connection().close();
+      connection().open();
+      EXPECT_GT(visualiza(w).pagesShown, 0);
+      EXPECT_EQ(screen().messages.size(), 2u);
+    }
+  });
+}
+
 }  // namespace
 }  // namespace rs::reports
