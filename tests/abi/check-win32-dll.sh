@@ -8,11 +8,15 @@
 #     removes its 8-byte Double ("ret $0x8"), the others take nothing from
 #     the stack (plain "ret");
 #   - it imports nothing but Windows system DLLs; in particular not the
-#     Oracle client (oci.dll is loaded at run time) and no MinGW runtime DLL.
+#     Oracle client (oci.dll is loaded at run time) and no MinGW runtime DLL;
+#   - as released: a version resource with the project's version, and no
+#     symbols or debug information in the file itself, which are kept in
+#     <DLL>.debug beside it, named by the DLL's debug link.
 #
-# usage: check-win32-dll.sh [DLL [OBJDUMP]]
+# usage: check-win32-dll.sh [DLL [OBJDUMP [VERSION]]]
 #   DLL      default: build/win32/module/rastreabilidade.dll
 #   OBJDUMP  default: the MinGW objdump for the DLL's architecture
+#   VERSION  the version the resource must carry (default: not compared)
 # Prints one line per check and "N passed, M failed"; exits non-zero when a
 # check failed.
 set -uo pipefail
@@ -20,6 +24,7 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 dll=${1:-$root/build/win32/module/rastreabilidade.dll}
 objdump=${2:-}
+version=${3:-}
 
 passed=0
 failed=0
@@ -116,8 +121,38 @@ first_ret() {  # address
     grep -m1 -E "$ret_pattern"
 }
 
+# The functions' extents come from the symbol table, which the released
+# DLL keeps in its .debug file: "<address> <name>" sorted by address. COFF
+# symbols hold offsets in their section: the functions' (section 1, .text)
+# are moved to the addresses of the DLL's .text.
+symbols_file=$dll.debug
+[ -f "$symbols_file" ] || symbols_file=$dll
+text_vma=$("$objdump" -h "$dll" | awk '$2 == ".text" { print $4; exit }')
+symbols=$("$objdump" -t "$symbols_file" 2>/dev/null |
+  awk '/\(sec +1\)/ && /\(ty +20\)/ { print $(NF - 1), $NF }' |
+  TEXT_VMA=$text_vma perl -ne 'my ($v, $n) = split; printf "%x %s\n", hex($ENV{TEXT_VMA}) + hex($v), $n' |
+  sort)
+# function_range NAME: "start stop" of the function NAME (up to the next symbol).
+function_range() {
+  NAME=$1 perl -e '
+    my @lines = <STDIN>;
+    for my $i (0 .. $#lines) {
+      my ($addr, $sym) = split " ", $lines[$i];
+      next unless $sym eq $ENV{NAME};
+      my $start = hex $addr;
+      for my $j ($i + 1 .. $#lines) {
+        my $next = hex((split " ", $lines[$j])[0]);
+        if ($next > $start) { print "$start $next\n"; exit }
+      }
+      print $start, " ", $start + 8192, "\n";
+      exit;
+    }' <<<"$symbols"
+}
+symbol_at() {  # the name at an address (hex with 0x)
+  ADDRESS=$1 perl -ne 'my ($x, $s) = split; if (hex $x == hex $ENV{ADDRESS}) { print $s; exit }' <<<"$symbols"
+}
+
 if [ "$arch" = i386 ]; then
-  disassembly=$("$objdump" -d --no-show-raw-insn -j .text "$dll" 2>/dev/null || true)
   for name in "${expected[@]}"; do
     address=${export_address[$name]:-}
     [ -n "$address" ] || continue
@@ -136,12 +171,13 @@ if [ "$arch" = i386 ]; then
     fi
 
     # The symbol at the entry, e.g. "_SetEmpresa@8", then all of its code.
-    hex=${address#0x}
-    symbol=$(grep -m1 -E "^0*$hex <[^>+]+>:$" <<<"$disassembly" | sed -E 's/.*<(.*)>:$/\1/')
+    symbol=$(symbol_at "$address")
     [ -n "$symbol" ] || continue
-    rets=$(awk -v f="$symbol" -v c="$symbol.cold" '
-             /^[0-9a-f]+ <.*>:$/ { inside = ($2 == "<" f ">:" || $2 == "<" c ">:"); next }
-             inside' <<<"$disassembly" | grep -E "$ret_pattern" | ret_operand | sort | uniq -c)
+    rets=$(for part in "$symbol" "$symbol.cold"; do
+             read -r start stop < <(function_range "$part") || continue
+             "$objdump" -d --no-show-raw-insn --start-address="$start" --stop-address="$stop" "$dll" |
+               grep -E "$ret_pattern"
+           done | ret_operand | sort | uniq -c)
     # "uniq -c" lines: the count, then the operand (none for a plain ret).
     if [ "$want" = '' ]; then
       wrong=$(awk 'NF > 1' <<<"$rets")
@@ -190,6 +226,42 @@ if grep -qix 'oci.dll' <<<"$imports"; then
   fail "imports oci.dll: the Oracle client must be loaded at run time"
 else
   pass "does not import oci.dll"
+fi
+
+# ------------------------------------------------------------- as released
+# The version resource's texts are UTF-16: the value follows its name.
+resource_text() {
+  strings -el "$dll" | awk -v k="$1" 'found { print; exit } $0 == k { found = 1 }'
+}
+file_version=$(resource_text FileVersion)
+if [ -z "$file_version" ]; then
+  fail "no version resource (FileVersion)"
+elif [ -n "$version" ] && [ "$file_version" != "$version" ]; then
+  fail "the version resource says $file_version, the project $version"
+else
+  pass "version resource: FileVersion $file_version, ProductVersion $(resource_text ProductVersion)"
+fi
+for key in ProductName FileDescription; do
+  if [ -n "$(resource_text $key)" ]; then pass "version resource: $key \"$(resource_text $key)\""; else fail "version resource without $key"; fi
+done
+original=$(resource_text OriginalFilename)
+if [ "$original" = "$(basename "$dll")" ]; then pass "version resource: OriginalFilename $original"; else fail "version resource: OriginalFilename '$original' for $(basename "$dll")"; fi
+
+sections=$("$objdump" -h "$dll")
+if grep -q '\.debug_' <<<"$sections" || [ -n "$("$objdump" -t "$dll" 2>/dev/null | grep -E '\(sec +[0-9]+\)' | head -1)" ]; then
+  fail "the DLL is not stripped (debug sections or symbols in it)"
+else
+  pass "the DLL is stripped"
+fi
+if [ -f "$dll.debug" ] && "$objdump" -h "$dll.debug" | grep -q '\.debug_info'; then
+  link=$("$objdump" -s -j .gnu_debuglink "$dll" 2>/dev/null | awk 'NR > 4 { print $NF }' | tr -d '\n' | sed 's/\..\{0,3\}$//')
+  if [[ "$link" == "$(basename "$dll").debug"* ]]; then
+    pass "debug information in $(basename "$dll").debug, named by the DLL's debug link"
+  else
+    fail "the DLL's debug link does not name $(basename "$dll").debug ($link)"
+  fi
+else
+  fail "no debug information beside the DLL ($dll.debug)"
 fi
 
 finish
