@@ -28,8 +28,9 @@ class Rng {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
   }
-  // 0 .. n-1
-  int64_t below(int64_t n) { return static_cast<int64_t>((static_cast<unsigned __int128>(next()) * uint64_t(n)) >> 64); }
+  // 0 .. n-1: the high half of the 128-bit product next() * n, in 32-bit
+  // pieces so that 32-bit builds draw the same numbers.
+  int64_t below(int64_t n) { return static_cast<int64_t>(highHalf(next(), uint64_t(n))); }
   int64_t between(int64_t lo, int64_t hi) { return lo + below(hi - lo + 1); }
   // true with probability perMille / 1000
   bool chance(int perMille) { return below(1000) < perMille; }
@@ -38,6 +39,12 @@ class Rng {
   const T& pick(const std::vector<T>& v) { return v[static_cast<size_t>(below(int64_t(v.size())))]; }
 
  private:
+  static uint64_t highHalf(uint64_t a, uint64_t b) {
+    const uint64_t aLow = a & 0xFFFFFFFFu, aHigh = a >> 32, bLow = b & 0xFFFFFFFFu, bHigh = b >> 32;
+    const uint64_t low = aLow * bLow, middle1 = aHigh * bLow, middle2 = aLow * bHigh, high = aHigh * bHigh;
+    const uint64_t carry = ((low >> 32) + (middle1 & 0xFFFFFFFFu) + (middle2 & 0xFFFFFFFFu)) >> 32;
+    return high + (middle1 >> 32) + (middle2 >> 32) + carry;
+  }
   uint64_t state_;
 };
 

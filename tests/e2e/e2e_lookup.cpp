@@ -37,32 +37,31 @@ std::string rect(const RECT& r) {
          std::to_string(r.bottom - r.top);
 }
 
+struct ListViewSearch {
+  ui::Rect r;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK matchListView(HWND h, LPARAM lp) {
+  auto* s = reinterpret_cast<ListViewSearch*>(lp);
+  wchar_t cls[64] = {};
+  GetClassNameW(h, cls, 64);
+  RECT rc{};
+  GetWindowRect(h, &rc);
+  if (std::wstring(cls) == WC_LISTVIEWW && rc.left == s->r.left && rc.top == s->r.top) s->found = h;
+  return s->found == nullptr;
+}
+
+BOOL CALLBACK searchListViewIn(HWND top, LPARAM lp) {
+  EnumChildWindows(top, matchListView, lp);
+  return reinterpret_cast<ListViewSearch*>(lp)->found == nullptr;
+}
+
 // The list view of the thread whose screen rectangle is `r` (the grid's
 // native window; the window may not be visible yet).
 HWND listViewAt(const ui::Rect& r) {
-  struct Search {
-    ui::Rect r;
-    HWND found = nullptr;
-  } search{r};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND top, LPARAM lp) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lp);
-        EnumChildWindows(
-            top,
-            [](HWND h, LPARAM lp2) -> BOOL {
-              auto* s2 = reinterpret_cast<Search*>(lp2);
-              wchar_t cls[64] = {};
-              GetClassNameW(h, cls, 64);
-              RECT rc{};
-              GetWindowRect(h, &rc);
-              if (std::wstring(cls) == WC_LISTVIEWW && rc.left == s2->r.left && rc.top == s2->r.top) s2->found = h;
-              return s2->found == nullptr;
-            },
-            lp);
-        return s->found == nullptr;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  ListViewSearch search{r};
+  EnumThreadWindows(GetCurrentThreadId(), searchListViewIn, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 

@@ -1,5 +1,9 @@
 // rs_demo_host.exe: a stand-in for the ERP's desktop client, for the demo
-// and the end-to-end tests under wine64. Like the client it has a main
+// and the end-to-end tests under wine. The 32-bit build is the client as
+// plants run it: it calls the exports in the register convention and runs
+// with the client's x87 control word (exceptions invalid, zero-divide and
+// overflow unmasked), so a floating-point fault in the module would reach
+// it as an exception. Like the client it has a main
 // window with its own message loop, loads the report module, hands it the
 // connection (DBSyncXE) and the company (SetEmpresa), opens the report
 // window on request, modally or without waiting, and on closing calls
@@ -16,6 +20,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -59,22 +64,22 @@ std::wstring environment(const wchar_t* name, const wchar_t* fallback = L"") {
   return v && *v ? v : fallback;
 }
 
+// Counts a report window into the {visible, all} pair at `lp`.
+BOOL CALLBACK countReportWindow(HWND h, LPARAM lp) {
+  wchar_t caption[128] = {};
+  GetWindowTextW(h, caption, 128);
+  if (wcscmp(caption, kReportCaption) == 0) {
+    auto* c = reinterpret_cast<std::pair<int, int>*>(lp);
+    ++c->second;
+    if (IsWindowVisible(h)) ++c->first;
+  }
+  return TRUE;
+}
+
 // Report windows of this thread: {visible, all}.
 std::pair<int, int> reportWindows() {
   std::pair<int, int> counts{0, 0};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND h, LPARAM lp) -> BOOL {
-        wchar_t caption[128] = {};
-        GetWindowTextW(h, caption, 128);
-        if (wcscmp(caption, kReportCaption) == 0) {
-          auto* c = reinterpret_cast<std::pair<int, int>*>(lp);
-          ++c->second;
-          if (IsWindowVisible(h)) ++c->first;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&counts));
+  EnumThreadWindows(GetCurrentThreadId(), countReportWindow, reinterpret_cast<LPARAM>(&counts));
   return counts;
 }
 
@@ -236,6 +241,30 @@ HWND createMainWindow(HINSTANCE instance) {
   return main;
 }
 
+#if defined(__i386__)
+// The control word of the ERP's client: extended precision, exceptions
+// invalid operation, zero divide and overflow unmasked (denormal, underflow
+// and precision masked).
+constexpr unsigned short kClientX87ControlWord = 0x1332;
+
+void useClientFloatingPointControl() {
+  unsigned short word = kClientX87ControlWord;
+  asm volatile("fnclex\n\tfldcw %0" : : "m"(word));
+}
+
+unsigned short floatingPointControl() {
+  unsigned short word = 0;
+  asm volatile("fnstcw %0" : "=m"(word));
+  return word;
+}
+
+std::string hex4(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", value & 0xFFFFu);
+  return text;
+}
+#endif
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
@@ -262,9 +291,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   host.log->line("HOST started");
   if (host.inspector) SetTimer(host.main, kInspectTimer, 200, nullptr);
 
+#if defined(__i386__)
+  useClientFloatingPointControl();
+  host.log->line("HOST 32-bit, x87 control word " + hex4(floatingPointControl()));
+#endif
   try {
     host.module = std::make_unique<ModuleLibrary>(settings.library);
-    host.log->line("HOST loaded the module");
+    host.log->line("HOST loaded the module, version " + host.module->version());
     connect();
   } catch (const std::exception& e) {
     ++host.failures;
@@ -278,6 +311,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+#if defined(__i386__)
+  // The module must leave the client's control word as it found it.
+  if (floatingPointControl() != kClientX87ControlWord) {
+    ++host.failures;
+    host.log->line("HOST ERROR the x87 control word is " + hex4(floatingPointControl()) + " after the module's calls");
+  }
+#endif
   host.module.reset();
   const int rc = host.failures ? 1 : 0;
   host.log->line("HOST rc=" + std::to_string(rc));

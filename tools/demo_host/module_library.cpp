@@ -43,7 +43,7 @@ std::string fromAnsi(const std::string& text) {
 
 }  // namespace
 
-ModuleLibrary::ModuleLibrary(const std::wstring& path) {
+ModuleLibrary::ModuleLibrary(const std::wstring& path) : path_(path) {
   module_ = LoadLibraryW(path.c_str());
   if (!module_) throw std::runtime_error("LoadLibrary failed, error " + std::to_string(GetLastError()));
   try {
@@ -105,6 +105,22 @@ bool ModuleLibrary::unload() {
   const BOOL freed = FreeLibrary(module_);
   module_ = nullptr;
   return freed != FALSE;
+}
+
+std::string ModuleLibrary::version() const {
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path_.c_str(), &ignored);
+  if (size == 0) return "no version resource (error " + std::to_string(GetLastError()) + ")";
+  std::string block(size, '\0');
+  if (!GetFileVersionInfoW(path_.c_str(), 0, size, block.data())) return "version resource unreadable";
+  auto text = [&](const wchar_t* name) -> std::string {
+    void* value = nullptr;
+    UINT length = 0;
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\041604B0\\") + name;
+    if (!VerQueryValueW(block.data(), key.c_str(), &value, &length) || length == 0) return "?";
+    return utf8(static_cast<const wchar_t*>(value));
+  };
+  return text(L"FileVersion") + " (" + text(L"OriginalFilename") + ", " + text(L"ProductName") + ")";
 }
 
 }  // namespace rs::demo_host

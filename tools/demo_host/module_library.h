@@ -33,6 +33,10 @@ class ModuleLibrary {
   // FreeLibrary; true when the loader released it.
   bool unload();
 
+  // The version resource of the loaded file: "1.4.0 (rastreabilidade.dll,
+  // Rastreabilidade Sintese da Desossa)", or why it cannot be read.
+  std::string version() const;
+
  private:
   template <typename Call>
   std::optional<std::string> guarded(Call&& call);
@@ -43,6 +47,7 @@ class ModuleLibrary {
   using LibExitFn = void RS_REGISTER_CALL (*)();
   using LastErrorFn = const char* RS_REGISTER_CALL (*)();
 
+  std::wstring path_;
   HMODULE module_ = nullptr;
   void* exceptionHandler_ = nullptr;
   DBSyncXEFn dbSyncXE_ = nullptr;
