@@ -3,14 +3,37 @@
 #include <cstdlib>
 #include <string_view>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
 #include "base/number_text.h"
+#include "base/text_encoding.h"
+#include "tools/secret_input.h"
 
 namespace rs::tools {
 
-CommandLine::CommandLine(int argc, char** argv, const std::set<std::string>& valueOptions,
+std::vector<std::string> CommandLine::programArguments(int argc, char** argv) {
+  std::vector<std::string> arguments;
+#ifdef _WIN32
+  (void)argc, (void)argv;
+  int count = 0;
+  if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 1; i < count; ++i) arguments.push_back(wideToUtf8(wide[i]));
+    LocalFree(wide);
+  }
+#else
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+#endif
+  return arguments;
+}
+
+CommandLine::CommandLine(const std::vector<std::string>& arguments, const std::set<std::string>& valueOptions,
                          const std::set<std::string>& flags) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
+  const size_t argc = arguments.size();
+  for (size_t i = 0; i < argc; ++i) {
+    std::string arg = arguments[i];
     if (!arg.starts_with("--")) {
       positional_.push_back(std::move(arg));
       continue;
@@ -28,7 +51,7 @@ CommandLine::CommandLine(int argc, char** argv, const std::set<std::string>& val
     } else if (valueOptions.count(name)) {
       if (!inlineValue) {
         if (i + 1 >= argc) throw UsageError("option " + name + " needs a value");
-        value = argv[++i];
+        value = arguments[++i];
       }
       if (values_.count(name)) throw UsageError("option " + name + " given twice");
       values_[name] = value;
@@ -47,7 +70,7 @@ std::optional<std::string> CommandLine::value(const std::string& option) const {
 std::string CommandLine::required(const std::string& option, const char* environmentVariable) const {
   if (auto v = value(option)) return *v;
   if (environmentVariable)
-    if (const char* env = std::getenv(environmentVariable); env && *env) return env;
+    if (auto env = environmentText(environmentVariable)) return *env;
   throw UsageError("missing " + option + (environmentVariable ? std::string(" (or the environment variable ") +
                                                                    environmentVariable + ")"
                                                              : std::string()));

@@ -20,8 +20,17 @@ class UsageError : public rs::Error {
 
 class CommandLine {
  public:
-  // `valueOptions` take a value ("--user U"); `flags` take none.
-  CommandLine(int argc, char** argv, const std::set<std::string>& valueOptions, const std::set<std::string>& flags);
+  // `valueOptions` take a value ("--user U"); `flags` take none. `arguments`
+  // are the program's arguments after its name, as programArguments gives.
+  CommandLine(const std::vector<std::string>& arguments, const std::set<std::string>& valueOptions,
+              const std::set<std::string>& flags);
+  CommandLine(int argc, char** argv, const std::set<std::string>& valueOptions, const std::set<std::string>& flags)
+      : CommandLine(programArguments(argc, argv), valueOptions, flags) {}
+
+  // The arguments after the program's name, as UTF-8: argv as it is on
+  // POSIX; on Windows the process's UTF-16 command line (argv there is in
+  // the ANSI code page, which cannot hold every file name).
+  static std::vector<std::string> programArguments(int argc, char** argv);
 
   const std::vector<std::string>& positional() const { return positional_; }
   std::optional<std::string> value(const std::string& option) const;

@@ -2,8 +2,6 @@
 // Fills a report state as the report window would, runs the report (filter
 // lists, both statements) and writes the document as PDF, the run as an
 // Excel workbook and/or both row sets as CSV files.
-#include <unistd.h>
-
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -30,7 +28,13 @@
 #include "reports/report_workbook.h"
 #include "session/database_routines.h"
 #include "session/global_library.h"
+#include "session/module_config.h"
 #include "tools/command_line.h"
+#include "tools/secret_input.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -39,7 +43,7 @@ using rs::tools::UsageError;
 
 constexpr const char* kUsage =
     "usage:\n"
-    "  rastreabilidade --db (embedded:<file> | <oracle connect identifier>) --user U [--password P]\n"
+    "  rastreabilidade --db (embedded:<file> | <oracle connect identifier>) --user U\n"
     "                  [--company C] [--line KEY]\n"
     "                  [--production FROM..TO | --no-production-dates] [--slaughter FROM..TO]\n"
     "                  [--orders LIST] [--destinations LIST] [--pieces traseiro,ponta,dianteiro]\n"
@@ -47,8 +51,11 @@ constexpr const char* kUsage =
     "  Dates are dd/mm/yyyy or yyyy-mm-dd. LIST is comma- or newline-separated; each item is one\n"
     "  line of the window's memo. Defaults as the report window: production dates today..today\n"
     "  (server clock), no slaughter dates, every line, every piece type, no typed orders.\n"
-    "  --csv writes relatorio.csv and entradas.csv into DIR. The password also comes from\n"
-    "  RASTREABILIDADE_PASSWORD, the role password from RASTREABILIDADE_ROLE_PASSWORD.\n";
+    "  --csv writes relatorio.csv and entradas.csv into DIR. The user's password comes from\n"
+    "  RASTREABILIDADE_PASSWORD, or the tool asks for it on the terminal (--password P is taken,\n"
+    "  with a warning: other users of the machine can read a command line); the role password\n"
+    "  from RASTREABILIDADE_ROLE_PASSWORD or rastreabilidade.ini.\n"
+    "  Exit codes: 0 written, 1 the run failed (nothing replaced), 2 bad usage.\n";
 
 rs::TDateTime parseDate(const std::string& text) {
   int a = 0, b = 0, c = 0;
@@ -87,6 +94,27 @@ void setPieces(rs::reports::ReportState& s, const std::string& list) {
     else if (item == "dianteiro") s.cbDianteiro = true;
     else if (!item.empty()) throw UsageError("unknown piece type '" + item + "' (traseiro, ponta, dianteiro)");
   }
+}
+
+// rastreabilidade.ini beside the tool, as beside the module.
+std::filesystem::path iniBesideTheTool() {
+#ifdef _WIN32
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, name.data(), DWORD(name.size()));
+    if (n == 0) return {};
+    if (n < name.size()) {
+      name.resize(n);
+      break;
+    }
+    name.resize(name.size() * 2);
+  }
+  return std::filesystem::path(name).parent_path() / "rastreabilidade.ini";
+#else
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : exe.parent_path() / "rastreabilidade.ini";
+#endif
 }
 
 // Hands pages to the PDF writer and tells how far the layout is.
@@ -176,7 +204,8 @@ int run(const CommandLine& cl) {
   const auto db = cl.value("--db");
   if (!db) throw UsageError("--db is required");
   const std::string user = cl.required("--user");
-  const std::string password = cl.required("--password", "RASTREABILIDADE_PASSWORD");
+  const std::string password =
+      rs::tools::secretOption(cl, "--password", "RASTREABILIDADE_PASSWORD", "Password for " + user + ": ", std::cerr);
   const auto pdf = cl.value("--pdf");
   const auto csv = cl.value("--csv");
   const auto xlsx = cl.value("--xlsx");
@@ -290,16 +319,22 @@ int main(int argc, char** argv) {
   // it was) instead of the signal ending the tool with a temporary file.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
+#ifdef _WIN32
+  // Messages and file names are UTF-8 text.
+  SetConsoleOutputCP(CP_UTF8);
+#endif
   try {
     // As the module's load: the user's settings for the report engine, and
     // the module's own short date format for the header's date ranges.
     rs::userFormatSettings() = rs::readSystemFormatSettings();
     rs::moduleFormatSettings() = rs::userFormatSettings();
     rs::moduleFormatSettings().shortDateFormat = "dd/mm/yyyy";
+    rs::session::setConfigurationFile(iniBesideTheTool());
     CommandLine cl(argc, argv,
                    {"--db", "--user", "--password", "--company", "--line", "--production", "--slaughter", "--orders",
                     "--destinations", "--pieces", "--pdf", "--csv", "--xlsx"},
                    {"--no-production-dates", "--help"});
+    rs::tools::wipeOptionValue(argc, argv, "--password");
     if (cl.flag("--help")) {
       std::cout << kUsage;
       return 0;

@@ -176,17 +176,43 @@ TEST_F(CliOnSmallPlant, BadArgumentsAndFailingRunsSayWhy) {
   EXPECT_EQ(wrong.output.find(rs::test::kTestRolePassword), std::string::npos) << wrong.output;
 }
 
-// Without the role password the tool names where it looked: only the
-// environment variable, since the tool reads no INI file.
-TEST_F(CliOnSmallPlant, MissingRolePasswordNamesTheEnvironmentVariable) {
+// Without the role password the tool names where it looked: the
+// environment variable and rastreabilidade.ini beside the tool.
+TEST_F(CliOnSmallPlant, MissingRolePasswordNamesTheIniBesideTheToolAndTheEnvironmentVariable) {
   const Result r = runCli(base() + " --pdf " + db.dir().file("x.pdf"),
                           std::string("env -u RASTREABILIDADE_ROLE_PASSWORD RASTREABILIDADE_PASSWORD=") +
                               rs::test::kTestPassword + " ");
   EXPECT_EQ(r.exitCode, 1) << r.output;
-  EXPECT_NE(r.output.find("No role password is configured: set the environment variable RASTREABILIDADE_ROLE_PASSWORD"),
+  const std::string ini = (std::filesystem::path(RS_CLI_TOOL).parent_path() / "rastreabilidade.ini").string();
+  EXPECT_NE(r.output.find("No role password is configured: set [Database] RolePassword in '" + ini +
+                          "' or the environment variable RASTREABILIDADE_ROLE_PASSWORD"),
             std::string::npos)
       << r.output;
-  EXPECT_EQ(r.output.find("''"), std::string::npos) << r.output;
+}
+
+// The user's password: from the environment; given as an option it still
+// works, with a warning that others can read it; with neither and no
+// terminal to ask on (setsid: no controlling terminal), a usage error that
+// names both ways, before anything is written.
+TEST_F(CliOnSmallPlant, ThePasswordComesFromTheEnvironmentOrTheTerminal) {
+  const std::string pdf = db.dir().file("x.pdf");
+  const std::string role = std::string("RASTREABILIDADE_ROLE_PASSWORD=") + rs::test::kTestRolePassword + " ";
+
+  const Result none = runCli(base() + " --pdf " + pdf, "setsid -w env -u RASTREABILIDADE_PASSWORD " + role);
+  EXPECT_EQ(none.exitCode, 2) << none.output;
+  EXPECT_NE(none.output.find("no password: set RASTREABILIDADE_PASSWORD or run the tool on a terminal"),
+            std::string::npos)
+      << none.output;
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+
+  const Result given = runCli(base() + " --password " + rs::test::kTestPassword + " --pdf " + pdf,
+                              "setsid -w env -u RASTREABILIDADE_PASSWORD " + role);
+  EXPECT_EQ(given.exitCode, 0) << given.output;
+  EXPECT_NE(given.output.find("warning: --password on the command line can be read by other users"),
+            std::string::npos)
+      << given.output;
+  EXPECT_EQ(given.output.find(rs::test::kTestPassword), std::string::npos) << given.output;
+  EXPECT_TRUE(std::filesystem::exists(pdf));
 }
 
 // en_US compiled from the system's locale sources into the build tree (for
