@@ -5,8 +5,9 @@
 # PDF.
 #
 #   scripts/demo.sh            the session and the PDF (out/demo/relatorio.pdf)
-#   scripts/demo.sh --window   the report window itself: the 64-bit module in
-#                              the demo host under wine64, on the demo plant
+#   scripts/demo.sh --window   the report window itself: the shipped 32-bit
+#                              module in the 32-bit demo host under the
+#                              32-bit wine, on the demo plant
 #
 # With --window and a display ($DISPLAY) the host opens there: press
 # "Relatório modal" or "Relatório sem esperar", choose, preview, print;
@@ -31,8 +32,8 @@ bash scripts/install-deps.sh
 cmake --preset linux >/dev/null
 if [ $window = 1 ]; then
   cmake --build build/linux --target rastreabilidade-db
-  cmake --preset win64 >/dev/null
-  cmake --build build/win64 --target rastreabilidade rs_demo_host
+  cmake --preset win32 >/dev/null
+  cmake --build build/win32 --target rastreabilidade rs_demo_host
 else
   cmake --build build/linux --target rastreabilidade rastreabilidade-db rastreabilidade-demo-session rastreabilidade-cli
 fi
@@ -61,10 +62,10 @@ if [ $window = 0 ]; then
   exit 0
 fi
 
-# ---- the report window under wine64
+# ---- the report window: the shipped DLL in the 32-bit host under wine32
 build/linux/tools/rastreabilidade-db demo "$db" --lots 2000 --seed 1
-host_exe="$here/build/win64/tools/rs_demo_host.exe"
-dll="$here/build/win64/module/rastreabilidade.dll"
+host_exe="$here/build/win32/tools/rs_demo_host.exe"
+dll="$here/build/win32/module/rastreabilidade.dll"
 # shellcheck source=../tests/e2e/e2e-lib.sh
 . "$here/tests/e2e/e2e-lib.sh"
 
@@ -72,8 +73,8 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   # On the user's display, in a wine prefix of its own (the first start
   # prepares it, which takes a while), in Portuguese like the plant's
   # computers.
-  export WINEPREFIX="$here/build/win64/demo-wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-  wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+  wine_for_build "$here/build/win32"
+  export WINEPREFIX="$here/build/win32/demo-wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   log="$out/host.log"
   rm -f "$log"
   echo "the report window opens on $DISPLAY; the host's steps go to $log"
@@ -85,7 +86,7 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
 fi
 
 # No display: a private X server and a scripted walk.
-e2e_start "$here/build/win64" demo-window
+e2e_start "$here/build/win32" demo-window
 art="$out"  # the screenshots go next to the demo's other outputs
 rm -f "$art"/window-*.png
 use_arial_substitute

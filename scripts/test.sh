@@ -4,15 +4,17 @@
 #   linux       unit and integration tests
 #   linux-asan  the same under AddressSanitizer and UndefinedBehaviorSanitizer
 #   linux-i386  the exports' binary interface, under qemu-i386
-#   win32       the shipped DLL's exports and imports
-#   win64       the 64-bit DLL (and its end-to-end tests under wine64)
+#   win64       the 64-bit DLL: its exports and the host's road under wine64
+#   win32       the shipped DLL: its exports, imports and version resource,
+#               and every end-to-end test under the 32-bit wine (last: the
+#               width comparison reads the linux and win64 builds' tools)
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 
 bash scripts/install-deps.sh || exit 1
 
-presets=(linux linux-asan linux-i386 win32 win64)
+presets=(linux linux-asan linux-i386 win64 win32)
 [ -n "${RS_TEST_PRESETS:-}" ] && read -r -a presets <<<"$RS_TEST_PRESETS"
 
 passed=0

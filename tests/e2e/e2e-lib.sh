@@ -1,16 +1,50 @@
-# Shared pieces of the end-to-end scripts under wine64 + Xvfb; sourced, not run.
+# Shared pieces of the end-to-end scripts under wine + Xvfb; sourced, not run.
 #
 #   e2e_start <build dir> <name>
 #
-# sets up what every script needs: the tools checked, a private X server on
-# a free display, the build's one wine prefix (booted once, shared by every
-# script of the build: the tests take the CTest resource lock "wine" so that
-# only one runs at a time), artifacts in <build>/e2e-artifacts/<name>/ and a
-# work folder <build>/e2e-work/<name>/ holding the window log $log. After it:
+# sets up what every script needs: the tools checked, the wine of the
+# build's width (wine_for_build), a private X server on a free display, the
+# build's one wine prefix (booted once, shared by every script of the build:
+# the tests take the CTest resource lock "wine" so that only one runs at a
+# time), artifacts in <build>/e2e-artifacts/<name>/ and a work folder
+# <build>/e2e-work/<name>/ holding the window log $log. After it:
 # wait_for, count, centre, click_on, keys, typed, shot, crop_control, fail,
 # winpath, dialog_visible, and for printing start_private_cups,
 # use_arial_substitute and print_to_file.
 # Set host_pid to the host's process so that a wait gives up when it dies.
+
+e2e_source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+# wine_for_build <build dir>: sets wine, wineserver, WINEARCH and
+# time_scale for the build's target. win32: the 32-bit wine of the private
+# i386 root (scripts/install-deps.sh), which runs natively where the kernel
+# runs 32-bit programs and under user-mode emulation elsewhere (then every
+# wait is given time_scale times longer); win64: the system's wine64.
+wine_for_build() {
+  local target
+  target=$(sed -n 's/^RS_TARGET:[A-Z]*=//p' "$1/CMakeCache.txt" 2>/dev/null)
+  time_scale=1
+  if [ "$target" = win32 ]; then
+    wine="$e2e_source_dir/third_party/wine32/root/usr/lib/wine/wine"
+    wineserver=/usr/lib/wine/wineserver64
+    export WINEARCH=win32
+    [ -x "$wine" ] || { echo "e2e: the 32-bit wine is missing (scripts/install-deps.sh)"; exit 1; }
+    if ! "$e2e_source_dir/third_party/wine32/root/lib/i386-linux-gnu/ld-linux.so.2" --version >/dev/null 2>&1; then
+      command -v qemu-i386 >/dev/null ||
+        { echo "e2e: this machine cannot run 32-bit programs, and qemu-i386 is missing (scripts/install-deps.sh)"; exit 1; }
+      echo "e2e: this machine's kernel runs no 32-bit programs; the 32-bit wine runs under qemu-i386"
+      time_scale=4
+    fi
+  else
+    wine=$(command -v wine64 || true)
+    [ -n "$wine" ] || wine=/usr/lib/wine/wine64
+    wineserver=$(command -v wineserver || true)
+    [ -n "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
+    export WINEARCH=win64
+    [ -x "$wine" ] || { echo "e2e: wine64 is missing (scripts/install-deps.sh)"; exit 1; }
+  fi
+  export WINESERVER=$wineserver
+}
 
 e2e_start() {
   local build=$1 name=$2
@@ -20,17 +54,12 @@ e2e_start() {
   rm -rf "$art" "$log" "$work/driver.log"
   mkdir -p "$art" "$work"
 
-  wine=$(command -v wine64 || true)
-  [ -n "$wine" ] || wine=/usr/lib/wine/wine64
-  wineserver=$(command -v wineserver || true)
-  [ -n "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
   local tool
   for tool in Xvfb xdotool import convert xdpyinfo; do
     command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/install-deps.sh)"; exit 1; }
   done
-  [ -x "$wine" ] || { echo "e2e: wine64 is missing (scripts/install-deps.sh)"; exit 1; }
-
-  export WINEPREFIX="$build/e2e-work/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+  wine_for_build "$build"
+  export WINEPREFIX="$build/e2e-work/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
   # a private X server
   local d display=""
@@ -49,11 +78,11 @@ e2e_start() {
 
   # the build's wine prefix (the first boot takes a while)
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    timeout 180 "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed (see $work/wineboot.log)"
+    timeout $((180 * time_scale)) "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed (see $work/wineboot.log)"
     "$wineserver" -w || true
   fi
   # Wine draws the title bars itself: there is no window manager here.
-  timeout 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || fail "wine reg failed"
+  timeout $((60 * time_scale)) "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || fail "wine reg failed"
 }
 
 # linux_tools <win64 build dir>: db_tool and cli, the linux build's database
@@ -82,7 +111,13 @@ demo_database() {
 
 e2e_cleanup() {
   [ -n "${host_pid:-}" ] && kill "$host_pid" 2>/dev/null || true
-  [ -n "${cupsd_pid:-}" ] && kill "$cupsd_pid" 2>/dev/null || true
+  if [ -n "${cupsd_pid:-}" ]; then
+    kill "$cupsd_pid" 2>/dev/null || true
+    wait "$cupsd_pid" 2>/dev/null || true
+    # the server's log stays with the test's work folder
+    cp "$cups/log/error_log" "$work/cups-error_log" 2>/dev/null || true
+  fi
+  case "${cups:-}" in /tmp/rs-e2e-cups.*) rm -rf "$cups" ;; esac
   "$wineserver" -k 2>/dev/null || true
   kill "$xvfb_pid" 2>/dev/null || true
   wait "$xvfb_pid" 2>/dev/null || true
@@ -98,7 +133,7 @@ fail() {
 # wait_for PATTERN [SECONDS]: until the window log has a line matching PATTERN.
 wait_for() {
   local pattern=$1 limit=${2:-15} i
-  for i in $(seq 1 $((limit * 10))); do
+  for i in $(seq 1 $((limit * time_scale * 10))); do
     grep -qE "$pattern" "$log" 2>/dev/null && return 0
     [ -n "$host_pid" ] && ! kill -0 "$host_pid" 2>/dev/null && break
     sleep 0.1
@@ -135,21 +170,26 @@ dialog_visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 # wait_for_dialog TITLE-PATTERN WHAT: waits up to 10 s for it, or fails.
 wait_for_dialog() {
   local _
-  for _ in $(seq 1 100); do dialog_visible "$1" && return 0; sleep 0.1; done
+  for _ in $(seq 1 $((100 * time_scale))); do dialog_visible "$1" && return 0; sleep 0.1; done
   fail "no $2"
 }
 
-# start_private_cups: a private CUPS server (in $work/cups) with Debian's PDF
-# printer "PDF" as the default printer; wine's print dialog then offers it.
-# Sets CUPS_SERVER, and pdf_out: the folder the printer writes into.
+# start_private_cups: a private CUPS server with Debian's PDF printer "PDF"
+# as the default printer; wine's print dialog then offers it. Sets
+# CUPS_SERVER, and pdf_out: the folder the printer writes into. CUPS runs
+# its filters as an unprivileged user, which must read the spool: the
+# server's folders are made under /tmp (a checkout under /root is closed to
+# that user) and removed when the script ends (e2e_cleanup).
 start_private_cups() {
   local tool
   for tool in cupsd lpadmin lpstat pdfinfo; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh)"
   done
-  cups="$work/cups"
-  rm -rf "$cups"
+  cups=$(mktemp -d /tmp/rs-e2e-cups.XXXXXXXX) || fail "no folder for the CUPS server"
+  chmod 755 "$cups"
   mkdir -p "$cups/etc/ppd" "$cups/spool/tmp" "$cups/cache" "$cups/state" "$cups/log"
+  chmod -R a+rX "$cups"
+  chmod 1777 "$cups/spool/tmp"
   cat >"$cups/etc/cupsd.conf" <<CONF
 Listen $cups/cups.sock
 LogLevel warn
@@ -189,7 +229,7 @@ CONF
 # Liberation Sans (fonts-liberation) stands in, as Arial itself would on
 # Windows.
 use_arial_substitute() {
-  timeout 60 "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans' /f >/dev/null 2>&1 ||
+  timeout $((60 * time_scale)) "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans' /f >/dev/null 2>&1 ||
     fail "wine reg failed"
 }
 
@@ -219,7 +259,7 @@ print_to_file() {
   keys ctrl+a
   typed "$(winpath "$file")"
   keys Return
-  for _ in $(seq 1 150); do
+  for _ in $(seq 1 $((150 * time_scale))); do
     if [ -s "$file" ]; then
       case "$file" in
         *.pdf) pdfinfo "$file" >/dev/null 2>&1 && return 0 ;;
@@ -253,7 +293,7 @@ host_error_check() { ! grep -q '^HOST ERROR' "$log" || fail "$(grep '^HOST ERROR
 # line matching PATTERN.
 wait_layout() {
   local pattern=$1 limit=${2:-15} _
-  for _ in $(seq 1 $((limit * 10))); do
+  for _ in $(seq 1 $((limit * time_scale * 10))); do
     grep -qE "$pattern" "$layout_file" 2>/dev/null && return 0
     [ -n "$host_pid" ] && ! kill -0 "$host_pid" 2>/dev/null && break
     sleep 0.1

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Windows build's workbook under wine64: rs_workbook_windows writes the
+# The Windows build's workbook under wine: rs_workbook_windows writes the
 # run's workbook to a name with Portuguese letters (twice, the second
 # replacing the first) and must refuse a missing folder; openpyxl then reads
 # the file it left.
@@ -12,7 +12,7 @@ e2e_start "$build" workbook
 out="$work/saida"
 rm -rf "$out" && mkdir -p "$out"
 # wine's drive Z: is the Unix root.
-timeout 120 "$wine" "$exe" "Z:$(printf '%s' "$out" | tr / '\\')" >"$work/run.log" 2>&1 || { cat "$work/run.log"; fail "rs_workbook_windows failed"; }
+timeout $((120 * time_scale)) "$wine" "$exe" "Z:$(printf '%s' "$out" | tr / '\\')" >"$work/run.log" 2>&1 || { cat "$work/run.log"; fail "rs_workbook_windows failed"; }
 cat "$work/run.log"
 grep -q "written twice" "$work/run.log" || fail "not written"
 grep -q "refused: Cannot write file .*não-existe.*does not exist" "$work/run.log" || fail "missing folder not refused"
