@@ -73,11 +73,17 @@ rs::TDateTime parseTimestamp(const std::string& text) {
   }
   if (parts.hour > 23 || parts.minute > 59 || parts.second > 59)
     throw UsageError("'" + text + "' is not a valid date-time");
+  rs::TDateTime moment;
   try {
-    return rs::TDateTime::fromParts(parts);
+    moment = rs::TDateTime::fromParts(parts);
   } catch (const rs::Error&) {
     throw UsageError("'" + text + "' is not a valid date-time");
   }
+  // The report's dates cannot hold a server clock near either end of the calendar.
+  if (moment.days() < rs::TDateTime::fromParts(rs::db::embedded::kEarliestServerClock).days() ||
+      moment.days() > rs::TDateTime::fromParts(rs::db::embedded::kLatestServerClock).days())
+    throw UsageError("the server clock must lie between 1900-01-01 00:00:00 and 9998-12-31 23:59:59");
+  return moment;
 }
 
 // The database as create makes it: the user with the role, company 1 with
