@@ -4,10 +4,12 @@
 // 169.99099999999999, which a CSV or a workbook would hand on as such.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <vector>
 
 #include "db/database_error.h"
 #include "db/query.h"
+#include "reporting/csv_writer.h"
 #include "support/test_database.h"
 
 namespace rs::db {
@@ -90,6 +92,28 @@ TEST_F(DecimalAggregates, WholeNumbersStayWholeAndNothingIsNull) {
   // Text is read as TO_NUMBER reads it, and refused as it refuses.
   EXPECT_EQ(single("SELECT SUM('0.1') + 0 FROM DUAL").asFloat(), 0.1);
   EXPECT_THROW(single("SELECT SUM('x') FROM DUAL"), DatabaseError);
+}
+
+// What the user's spreadsheet and scripts read: the CSV of the sums holds
+// Oracle's decimals, and a value that needs 16 or 17 digits keeps them.
+TEST_F(DecimalAggregates, TheCsvCarriesTheSumsAsOracleReturnsThem) {
+  weights(1, {"56.552", "113.439"});
+  weights(2, {"0.1", "0.2"});
+  weights(3, {"1234.567", "2155.289"});
+  Query q(*connection_);
+  q.addLine("SELECT ID_LOTE_ENTRADA LOTE, SUM(PESO) PESO FROM VORNA_PCP.QUARTEIO GROUP BY ID_LOTE_ENTRADA ORDER BY 1");
+  q.open();
+  std::ostringstream csv;
+  reporting::writeCsv(q.rows(), csv);
+  EXPECT_EQ(csv.str(), "LOTE,PESO\r\n1,169.991\r\n2,0.3\r\n3,3389.856\r\n");
+
+  Query bound(*connection_);
+  bound.addLine("SELECT :V V FROM DUAL");
+  bound.setValue("V", Value::dbl(1234567.891234567));
+  bound.open();
+  std::ostringstream exact;
+  reporting::writeCsv(bound.rows(), exact);
+  EXPECT_EQ(exact.str(), "V\r\n1234567.891234567\r\n");  // fifteen digits would print 1234567.89123457
 }
 
 }  // namespace
