@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -56,6 +57,25 @@ bool exactOf(const Decimal& d, Exact& out) {
   return out.scale <= kMaxScale;
 }
 
+// The fast way for the doubles of NUMBER(p,s) columns: the fewest decimal
+// places s (up to 9) at which some integer r gives r / 10^s == v. The
+// division of two exactly held integers is correctly rounded, so r x 10^-s
+// is a decimal that reads back as v, the shortest in places.
+bool shortScaled(double v, Exact& out) {
+  static constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  for (int places = 0; places < static_cast<int>(std::size(kPowers)); ++places) {
+    const double scaled = v * kPowers[places];
+    if (!(std::fabs(scaled) < 9.0e15)) return false;  // integers stay exact below 2^53
+    const double r = std::nearbyint(scaled);
+    if (r / kPowers[places] == v) {
+      out.mantissa = static_cast<int64_t>(r);
+      out.scale = places;
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string wideText(Wide v) {
   if (v == 0) return "0";
   const bool negative = v < 0;
@@ -100,39 +120,49 @@ struct Accumulator {
     if (type == SQLITE_NULL) return;
     any = true;
     ++count;
-    Decimal d;
+    Exact e;
     if (type == SQLITE_INTEGER) {
-      d = Decimal::fromInt(sqlite3_value_int64(v));
-    } else {
-      allIntegers = false;
-      if (type == SQLITE_TEXT) {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        d = parseOracleNumber(p ? p : "");
-      } else {
-        d = Decimal::fromShortestDouble(sqlite3_value_double(v));
-      }
+      e.mantissa = sqlite3_value_int64(v);
+      return addExact(e, static_cast<long double>(sqlite3_value_int64(v)));
     }
+    allIntegers = false;
+    if (type == SQLITE_FLOAT && shortScaled(sqlite3_value_double(v), e))
+      return addExact(e, static_cast<long double>(sqlite3_value_double(v)));
+    // Text, or a double with more digits than a column's scale holds.
+    Decimal d;
+    if (type == SQLITE_TEXT) {
+      const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      d = parseOracleNumber(p ? p : "");
+    } else {
+      d = Decimal::fromShortestDouble(sqlite3_value_double(v));
+    }
+    if (!exactOf(d, e)) {
+      if (!inexact) leaveExactRange();
+      approximate += static_cast<long double>(d.toDouble());
+      return;
+    }
+    addExact(e, static_cast<long double>(d.toDouble()));
+  }
+
+  void addExact(Exact e, long double value) {
     if (!inexact) {
-      Exact e;
-      if (exactOf(d, e)) {
-        if (e.scale > scale) {
-          Wide rescaled = sum;
-          if (timesTenPower(rescaled, e.scale - scale)) {
-            sum = rescaled;
-            scale = e.scale;
-          } else {
-            leaveExactRange();
-          }
+      if (e.scale > scale) {
+        Wide rescaled = sum;
+        if (timesTenPower(rescaled, e.scale - scale)) {
+          sum = rescaled;
+          scale = e.scale;
+        } else {
+          leaveExactRange();
         }
-        if (!inexact && timesTenPower(e.mantissa, scale - e.scale)) {
-          sum += e.mantissa;
-          if (sum < kWideLimit && sum > -kWideLimit) return;
-          sum -= e.mantissa;
-        }
+      }
+      if (!inexact && timesTenPower(e.mantissa, scale - e.scale)) {
+        sum += e.mantissa;
+        if (sum < kWideLimit && sum > -kWideLimit) return;
+        sum -= e.mantissa;
       }
       if (!inexact) leaveExactRange();
     }
-    approximate += static_cast<long double>(d.toDouble());
+    approximate += value;
   }
 };
 
