@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "db/cancel_request.h"
+#include "db/embedded/database_file.h"
 
 namespace rs::db::embedded {
 
@@ -40,8 +41,11 @@ DatabaseError sqliteError(sqlite3* db) {
   if ((code & 0xff) == SQLITE_FULL || code == SQLITE_IOERR_WRITE || code == SQLITE_IOERR_FSYNC ||
       code == SQLITE_IOERR_TRUNCATE) {
     const int err = sqlite3_system_errno(db);
-    if (err == EFBIG)
-      return DatabaseError("ORA-01114", "IO error writing to the database file: the file size limit was reached");
+    const auto limit = fileSizeLimit();
+    if (err == EFBIG || ((code & 0xff) == SQLITE_FULL && limit))
+      return DatabaseError("ORA-01114", "IO error writing to the database file: the file-size limit of this process" +
+                                            (limit ? " (" + std::to_string(*limit) + " bytes, ulimit -f)" : std::string()) +
+                                            " was reached; raise it (ulimit -f unlimited) and run the statement again");
     if (err == ENOSPC || (code & 0xff) == SQLITE_FULL)
       return DatabaseError("ORA-01114", "IO error writing to the database file: the disk is full");
     return DatabaseError("ORA-01114", std::string("IO error writing to the database file: ") + std::strerror(err));
