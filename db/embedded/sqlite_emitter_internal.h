@@ -32,8 +32,6 @@ enum class Ty { Unknown, Number, Text, Date };
 
 // A name as a quoted SQLite identifier.
 std::string quote(std::string_view name);
-// Whether a name can be emitted without quotes (letters, digits, _ and $).
-bool isPlainName(std::string_view s);
 // Names compared without regard to ASCII case.
 bool sameName(std::string_view a, std::string_view b);
 
