@@ -1,6 +1,6 @@
 #include "reporting/csv_writer.h"
 
-#include <cstdio>
+#include <charconv>
 #include <fstream>
 #include <string>
 
@@ -15,9 +15,11 @@ std::string csvField(const db::Field& f) {
   if (f.isNull()) return {};
   std::string v;
   if (f.type() == db::FieldType::Double) {
+    // The shortest text that reads back as the same value: a decimal the
+    // database returned (622.327) is written as such, and no digit is lost.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", f.asFloat());
-    v = buf;
+    const auto r = std::to_chars(buf, buf + sizeof buf, f.asFloat());
+    v.assign(buf, r.ptr);
   } else {
     v = f.asString();
   }

@@ -2,8 +2,9 @@
 // A fetched row set as CSV: a header line of the column names, then one
 // line per row, CR LF line ends, fields separated by commas and quoted (with
 // doubled quotes) when they hold a comma, a quote or a line break. Numbers
-// with a fraction are written with up to fifteen significant digits and '.'
-// as the decimal point, so the sums the server makes print as stored; dates
+// with a fraction are written as the shortest text that reads back as the
+// same value, with '.' as the decimal point, so the decimal sums the server
+// makes print as Oracle returns them (622.327); dates
 // as the row set gives them as text; NULL as an empty field.
 #include <filesystem>
 #include <ostream>

@@ -55,27 +55,50 @@ constexpr const char* kUsage =
     "  rastreabilidade-db kill-sessions <file>\n"
     "      kills every session open on the database now: its next call fails with ORA-00028\n";
 
+// "yyyy-mm-dd" or "yyyy-mm-dd hh:mm:ss", every field with all its digits:
+// no sign, no blank inside a field.
 rs::TDateTime parseTimestamp(const std::string& text) {
-  int y, mo, d, h = 0, mi = 0, s = 0;
-  char tail;
-  const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail);
-  if (n != 3 && n != 6) throw UsageError("'" + text + "' is not a date-time of the form yyyy-mm-dd hh:mm:ss");
+  const bool withTime = text.size() == 19;
+  const std::string_view shape = withTime ? "0000-00-00 00:00:00" : "0000-00-00";
+  bool matches = text.size() == shape.size();
+  for (size_t i = 0; matches && i < shape.size(); ++i)
+    matches = shape[i] == '0' ? text[i] >= '0' && text[i] <= '9' : text[i] == shape[i];
+  if (!matches) throw UsageError("'" + text + "' is not a date-time of the form yyyy-mm-dd hh:mm:ss");
+  const auto field = [&](size_t at, size_t length) { return std::stoi(text.substr(at, length)); };
+  rs::DateParts parts{field(0, 4), field(5, 2), field(8, 2), 0, 0, 0, 0};
+  if (withTime) {
+    parts.hour = field(11, 2);
+    parts.minute = field(14, 2);
+    parts.second = field(17, 2);
+  }
+  if (parts.hour > 23 || parts.minute > 59 || parts.second > 59)
+    throw UsageError("'" + text + "' is not a valid date-time");
+  rs::TDateTime moment;
   try {
-    return rs::TDateTime::fromParts({y, mo, d, h, mi, s, 0});
+    moment = rs::TDateTime::fromParts(parts);
   } catch (const rs::Error&) {
     throw UsageError("'" + text + "' is not a valid date-time");
   }
+  // The report's dates cannot hold a server clock near either end of the calendar.
+  if (moment.days() < rs::TDateTime::fromParts(rs::db::embedded::kEarliestServerClock).days() ||
+      moment.days() > rs::TDateTime::fromParts(rs::db::embedded::kLatestServerClock).days())
+    throw UsageError("the server clock must lie between 1900-01-01 00:00:00 and 9998-12-31 23:59:59");
+  return moment;
 }
 
 // The database as create makes it: the user with the role, company 1 with
 // its logo, permitted to the user.
 rs::db::embedded::EmbeddedAdmin createDatabase(const CommandLine& cl, const std::string& file) {
   const std::string user = cl.required("--user");
+  if (!rs::db::embedded::isValidUserName(user))
+    throw UsageError("the user name must start with a letter and hold only letters, digits, '_', '$' or '#' "
+                     "(at most 128 characters)");
   const std::string password = cl.required("--password", "RASTREABILIDADE_PASSWORD");
   if (password.empty()) throw UsageError("the user's password must not be empty: nobody could log on");
   const std::string role = cl.required("--role-password", rs::session::kRolePasswordVariable);
-  if (!rs::session::isValidRolePassword(role))
-    throw UsageError("the role password must consist of capital letters A-Z and digits only");
+  if (!rs::db::embedded::isUsableRolePassword(role))
+    throw UsageError("the role password must start with a capital letter A-Z and consist of capital letters and "
+                     "digits only (at most 30)");
   auto admin = rs::db::embedded::EmbeddedAdmin::create({file, user, password, role});
   rs::db::embedded::Company company;
   company.code = 1;
@@ -136,11 +159,15 @@ int run(const CommandLine& cl) {
   const std::string file = cl.positional()[1];
   const std::string scriptFile = cl.positional()[2];
   const std::string user = cl.required("--user");
+  if (!rs::db::embedded::isValidUserName(user))
+    throw UsageError("the user name must start with a letter and hold only letters, digits, '_', '$' or '#' "
+                     "(at most 128 characters)");
   const std::string password = cl.required("--password", "RASTREABILIDADE_PASSWORD");
   const std::string role = cl.required("--role-password", rs::session::kRolePasswordVariable);
   // Checked before it goes into the statement text.
-  if (!rs::session::isValidRolePassword(role))
-    throw UsageError("the role password must consist of capital letters A-Z and digits only");
+  if (!rs::db::embedded::isUsableRolePassword(role))
+    throw UsageError("the role password must start with a capital letter A-Z and consist of capital letters and "
+                     "digits only (at most 30)");
   std::ifstream in(rs::utf8ToPath(scriptFile), std::ios::binary);
   if (!in) throw rs::Error("cannot read the script '" + scriptFile + "'");
 

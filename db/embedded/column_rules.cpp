@@ -56,9 +56,10 @@ void fitNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (type == SQLITE_NULL || type == SQLITE_BLOB) return sqlite3_result_value(ctx, argv[0]);
     const int precision = sqlite3_value_int(argv[1]);
     const int scale = sqlite3_value_int(argv[2]);
-    // Text becomes a number as TO_NUMBER reads it (ORA-01722 otherwise).
+    // Text becomes a number as TO_NUMBER reads it (ORA-01722 otherwise); a
+    // double is the decimal it stands for, rounded to the scale once.
     const Decimal value = type == SQLITE_INTEGER ? Decimal::fromInt(sqlite3_value_int64(argv[0]))
-                          : type == SQLITE_FLOAT ? Decimal::fromDouble(sqlite3_value_double(argv[0]))
+                          : type == SQLITE_FLOAT ? Decimal::fromShortestDouble(sqlite3_value_double(argv[0]))
                                                  : parseOracleNumber(textOf(argv[0]));
     const Decimal stored = value.rounded(scale);
     // 0.d1d2... x 10^exponent: `exponent` digits before the point.

@@ -48,7 +48,6 @@ void checkFormat(sqlite3* db, const std::string& path) {
 
 }  // namespace
 
-// The process's file-size limit in bytes, when it has one.
 std::optional<unsigned long long> fileSizeLimit() {
 #if !defined(_WIN32)
   rlimit limit{};

@@ -4,6 +4,7 @@
 // database, a database of something else, another format version, locked by
 // another process, a read-only file or folder, a full disk or file-size
 // limit, an I/O error. Each failure says what the user can do about it.
+#include <optional>
 #include <string>
 
 #include "db/embedded/sqlite_handles.h"
@@ -18,5 +19,8 @@ SqliteDb openErpDatabase(const std::string& path);
 // The reason SQLite's `extendedCode` gives for not being able to use the
 // file `path`, with what the user can do.
 std::string unusableFileReason(const std::string& path, int extendedCode);
+
+// The process's file-size limit in bytes (ulimit -f), when it has one.
+std::optional<unsigned long long> fileSizeLimit();
 
 }  // namespace rs::db::embedded

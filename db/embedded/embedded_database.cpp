@@ -1,5 +1,6 @@
 #include "db/embedded/embedded_database.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "base/path_text.h"
@@ -50,10 +51,37 @@ void bindText(sqlite3_stmt* s, int i, const std::string& v) {
 // connections get a stand-in so that the schema can be read.
 void noUser(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_null(ctx); }
 
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+void requireValidUserName(const std::string& userName) {
+  if (!isValidUserName(userName))
+    throw Error("A user name must start with a letter and hold only letters, digits, '_', '$' or '#' "
+                "(at most 128 characters)");
+}
+
 }  // namespace
+
+bool isValidUserName(std::string_view name) {
+  if (name.empty() || name.size() > 128 || !isAsciiLetter(name.front())) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return isAsciiLetter(c) || isAsciiDigit(c) || c == '_' || c == '$' || c == '#';
+  });
+}
+
+bool isUsableRolePassword(std::string_view password) {
+  if (password.empty() || password.size() > 30 || !(password.front() >= 'A' && password.front() <= 'Z'))
+    return false;
+  return std::all_of(password.begin(), password.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || isAsciiDigit(c); });
+}
 
 EmbeddedAdmin EmbeddedAdmin::create(const NewDatabase& request) {
   if (request.userName.empty()) throw Error("A user name is needed to create the database");
+  requireValidUserName(request.userName);
+  if (!isUsableRolePassword(request.rolePassword))
+    throw Error("The role password must start with a capital letter A-Z and hold only capital letters and "
+                "digits (at most 30): SET ROLE takes no other unquoted");
   if (request.password.empty()) throw Error("The user needs a password: nobody could log on without one");
   if (request.rolePassword.empty()) throw Error("The role needs a password");
   if (request.passwordIterations == 0 || request.passwordIterations > kMaxPasswordIterations)
@@ -94,6 +122,7 @@ EmbeddedAdmin EmbeddedAdmin::open(const std::string& path, uint32_t passwordIter
 }
 
 void EmbeddedAdmin::addUser(const std::string& userName, const std::string& password) {
+  requireValidUserName(userName);
   if (password.empty()) throw Error("The user needs a password: nobody could log on without one");
   PasswordVerifier v = makeVerifier(password, iterations_);
   SqliteStatement s = prepare(db_.get(), "INSERT OR REPLACE INTO RS_SYS_USERS VALUES (?1, ?2, ?3)");
@@ -105,6 +134,9 @@ void EmbeddedAdmin::addUser(const std::string& userName, const std::string& pass
 
 void EmbeddedAdmin::setRolePassword(const std::string& rolePassword) {
   if (rolePassword.empty()) throw Error("The role needs a password");
+  if (!isUsableRolePassword(rolePassword))
+    throw Error("The role password must start with a capital letter A-Z and hold only capital letters and "
+                "digits (at most 30): SET ROLE takes no other unquoted");
   PasswordVerifier v = makeVerifier(rolePassword, iterations_);
   SqliteStatement s = prepare(db_.get(), "INSERT OR REPLACE INTO RS_SYS_ROLES VALUES ('VORNA_USER', ?1, ?2)");
   bindText(s.get(), 1, v.salt);
@@ -146,6 +178,10 @@ void EmbeddedAdmin::setServerClock(std::optional<TDateTime> fixed, double offset
   if (!(offsetDays >= -kMaxServerClockOffsetDays && offsetDays <= kMaxServerClockOffsetDays))
     throw Error("The server clock's offset must lie within " + std::to_string(static_cast<int>(kMaxServerClockOffsetDays)) +
                 " days (three years) either way");
+  if (fixed && !(fixed->days() >= TDateTime::fromParts(kEarliestServerClock).days() &&
+                 fixed->days() <= TDateTime::fromParts(kLatestServerClock).days()))
+    throw Error("The server clock must lie between 1900-01-01 and 9998-12-31 23:59:59: the report's dates "
+                "cannot hold a moment outside");
   SqliteStatement s = prepare(db_.get(), "INSERT OR REPLACE INTO RS_SYS_SETTINGS VALUES (?1, ?2)");
   sqlite3_bind_text(s.get(), 1, "SERVER_CLOCK_FIXED", -1, SQLITE_STATIC);
   if (fixed)

@@ -5,6 +5,7 @@
 // connects through the driver.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/date_time.h"
@@ -16,6 +17,22 @@ namespace rs::db::embedded {
 // Three years either way: enough to replay any season's data, and far from
 // the dates the calendar code cannot represent.
 inline constexpr double kMaxServerClockOffsetDays = 3 * 365 + 1;
+
+// The earliest and the latest moment the server clock may be fixed at: the
+// report reads dates a few days either side of the server's today and
+// prints four-digit years, so the clock keeps a margin from both ends of
+// the calendar (0001-01-01..9999-12-31).
+inline constexpr DateParts kEarliestServerClock{1900, 1, 1, 0, 0, 0, 0};
+inline constexpr DateParts kLatestServerClock{9998, 12, 31, 23, 59, 59, 0};
+
+// A user name as Oracle takes it unquoted: a letter, then letters, digits,
+// '_', '$' or '#', at most 128 characters (ASCII).
+bool isValidUserName(std::string_view name);
+// A role password that SET ROLE ... IDENTIFIED BY takes unquoted, as the
+// module sends it: a capital letter, then capital letters and digits, at
+// most 30 characters. One starting with a digit would make every SET ROLE
+// fail with ORA-00900.
+bool isUsableRolePassword(std::string_view password);
 
 struct NewDatabase {
   std::string path;
@@ -49,7 +66,8 @@ enum class LostSessionAnswer {
 class EmbeddedAdmin {
  public:
   // Creates a new database file with the server objects and the ERP schema;
-  // fails when the file exists. The user gets the role VORNA_USER.
+  // fails when the file exists, or with a user name or role password
+  // outside the rules above. The user gets the role VORNA_USER.
   static EmbeddedAdmin create(const NewDatabase& request);
   // Opens an existing embedded database file for administration. New
   // passwords get `passwordIterations`.
@@ -61,8 +79,9 @@ class EmbeddedAdmin {
   void setLogo(double companyCode, const std::optional<std::vector<uint8_t>>& logo);
   // Lets `userName` see the company in VORNA.EMPRESAS_PERMITIDAS.
   void permitCompany(const std::string& userName, double companyCode);
-  // The server clock: fixed at a moment, or the local clock plus an offset
-  // of at most kMaxServerClockOffsetDays either way (Error beyond).
+  // The server clock: fixed at a moment between kEarliestServerClock and
+  // kLatestServerClock, or the local clock plus an offset of at most
+  // kMaxServerClockOffsetDays either way (Error beyond).
   void setServerClock(std::optional<TDateTime> fixed, double offsetDays);
   // Kills every session open on the database at this moment, as a DBA's
   // ALTER SYSTEM KILL SESSION: a killed session's next call fails with

@@ -12,12 +12,27 @@ namespace rs::db::embedded {
 
 namespace {
 
+// An unknown user costs what a wrong password costs: the password is
+// derived against a verifier of the file (with its iteration count) under
+// a salt no account has, so the time of a refusal does not tell whether
+// the user exists.
+void deriveForNobody(sqlite3* db, const std::string& password) {
+  SqliteStatement s = prepare(db, "SELECT VERIFIER FROM RS_SYS_USERS ORDER BY USER_NAME LIMIT 1");
+  if (sqlite3_step(s.get()) != SQLITE_ROW) return;
+  const auto* verifier = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+  static constexpr std::string_view kNobodysSalt = "00000000000000000000000000000000";
+  (void)verifierMatches(kNobodysSalt, verifier ? verifier : "", password);
+}
+
 void checkLogon(sqlite3* db, const std::string& user, const std::string& password) {
   const DatabaseError denied("ORA-01017", "invalid username/password; logon denied");
   if (user.empty() || password.empty()) throw denied;
   SqliteStatement s = prepare(db, "SELECT SALT, VERIFIER FROM RS_SYS_USERS WHERE USER_NAME = ?1");
   sqlite3_bind_text(s.get(), 1, user.c_str(), -1, SQLITE_TRANSIENT);
-  if (sqlite3_step(s.get()) != SQLITE_ROW) throw denied;
+  if (sqlite3_step(s.get()) != SQLITE_ROW) {
+    deriveForNobody(db, password);
+    throw denied;
+  }
   const std::string salt = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
   const std::string verifier = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
   if (!verifierMatches(salt, verifier, password)) throw denied;

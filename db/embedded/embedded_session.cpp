@@ -44,7 +44,20 @@ INSERT INTO DUAL SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM DUAL);
 CREATE TEMP TABLE IF NOT EXISTS RS_SESSION_AUDIT (
   SEQ    INTEGER PRIMARY KEY AUTOINCREMENT,
   ACTION TEXT NOT NULL);
+CREATE TEMP TABLE IF NOT EXISTS VORNA__EMPRESAS_PERMITIDAS (CODIGO_EMPRESA NUMBER(4) NOT NULL);
 )sql";
+
+// Text that is not UTF-8 would be stored as it came and counted wrongly
+// against a column's size (a continuation byte is no character), and would
+// break every file the value is later written to.
+void requireUtf8(std::string_view text, const char* what) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = i;
+    if (decodeUtf8(text, i) == 0xFFFD && text.substr(start, 3) != "\xEF\xBF\xBD")
+      throw DatabaseError("ORA-29275", std::string("partial multibyte character: the ") + what +
+                                           " is not valid UTF-8 (byte " + std::to_string(start + 1) + ")");
+  }
+}
 
 }  // namespace
 
@@ -52,14 +65,16 @@ CREATE TEMP TABLE IF NOT EXISTS RS_SESSION_AUDIT (
 // objects included), for the dialect; forgotten whenever a schema changes.
 class SessionSchema final : public SchemaInfo {
  public:
-  explicit SessionSchema(sqlite3* db)
+  SessionSchema(sqlite3* db, SessionAuthorizer& authorizer)
       : db_(db),
+        authorizer_(authorizer),
         columns_(prepare(db, "SELECT name, type FROM pragma_table_info(?1)")),
         mainVersion_(prepare(db, "PRAGMA main.schema_version")),
         tempVersion_(prepare(db, "PRAGMA temp.schema_version")) {}
 
   // True when a table was created, dropped or altered since the last call.
   bool changed() {
+    SessionAuthorizer::ServerAccess access(authorizer_);
     const int64_t v = version(mainVersion_.get()) * 1000003 + version(tempVersion_.get());
     if (v == version_) return false;
     version_ = v;
@@ -71,6 +86,7 @@ class SessionSchema final : public SchemaInfo {
     auto it = tables_.find(flatTableName);
     if (it == tables_.end()) {
       std::optional<std::vector<ColumnInfo>> cols;
+      SessionAuthorizer::ServerAccess access(authorizer_);
       sqlite3_stmt* s = columns_.get();
       sqlite3_bind_text(s, 1, flatTableName.data(), static_cast<int>(flatTableName.size()), SQLITE_TRANSIENT);
       int rc;
@@ -96,6 +112,7 @@ class SessionSchema final : public SchemaInfo {
   }
 
   sqlite3* db_;
+  SessionAuthorizer& authorizer_;
   SqliteStatement columns_, mainVersion_, tempVersion_;
   int64_t version_ = -1;
   std::map<std::string, std::optional<std::vector<ColumnInfo>>> tables_;
@@ -115,8 +132,9 @@ EmbeddedSession::EmbeddedSession(SqliteDb db, std::string userName) : db_(std::m
   dataVersion_ = prepare(db_.get(), "PRAGMA data_version");
   dataVersionSeen_ = dataVersion();
   killGenerationAtConnect_ = killGeneration();
-  schema_ = std::make_unique<SessionSchema>(db_.get());
-  sqlite3_set_authorizer(db_.get(), &EmbeddedSession::authorize, this);
+  schema_ = std::make_unique<SessionSchema>(db_.get(), authorizer_);
+  loadPermittedCompanies();
+  authorizer_.install(db_.get());
   sqlite3_progress_handler(db_.get(), kProgressSteps, &EmbeddedSession::onProgress, this);
 }
 
@@ -149,6 +167,7 @@ int64_t EmbeddedSession::serverSetting(const char* name) {
 }
 
 int64_t EmbeddedSession::dataVersion() {
+  ServerAccess access(*this);
   sqlite3_stmt* s = dataVersion_.get();
   const int rc = sqlite3_step(s);
   const int64_t version = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
@@ -162,6 +181,8 @@ void EmbeddedSession::checkNotKilled() {
   const int64_t version = dataVersion();
   if (version == dataVersionSeen_) return;
   dataVersionSeen_ = version;
+  // Another connection wrote: the permissions may have changed, too.
+  loadPermittedCompanies();
   if (killGeneration() == killGenerationAtConnect_) return;
   liveness_ = Liveness::LoggedOff;
   switch (static_cast<LostSessionAnswer>(serverSetting(kKillAnswerSetting))) {
@@ -198,22 +219,30 @@ auto EmbeddedSession::serverCall(Run&& run) -> decltype(run()) {
   }
 }
 
-int EmbeddedSession::authorize(void* session, int action, const char* a, const char*, const char*,
-                               const char* view) {
-  const auto* self = static_cast<const EmbeddedSession*>(session);
-  if (self->serverAccess_) return SQLITE_OK;
-  switch (action) {
-    case SQLITE_READ:
-      // The permissions reach a session only through the view over them.
-      if (view) return SQLITE_OK;
-      [[fallthrough]];
-    case SQLITE_INSERT:
-    case SQLITE_UPDATE:
-    case SQLITE_DELETE:
-      return a && isServerTable(a) ? SQLITE_DENY : SQLITE_OK;
-    default:
-      return SQLITE_OK;
+void EmbeddedSession::loadPermittedCompanies() {
+  ServerAccess access(*this);
+  execScript(db_.get(), "DELETE FROM temp.VORNA__EMPRESAS_PERMITIDAS");
+  SqliteStatement s = prepare(db_.get(),
+                              "INSERT INTO temp.VORNA__EMPRESAS_PERMITIDAS "
+                              "SELECT CODIGO_EMPRESA FROM main.VORNA__EMPRESAS_USUARIOS WHERE USUARIO = ?1");
+  sqlite3_bind_text(s.get(), 1, state_.userName.data(), static_cast<int>(state_.userName.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(s.get()) != SQLITE_DONE) throw sqliteError(db_.get());
+}
+
+DatabaseError EmbeddedSession::prepareError() {
+  const SessionAuthorizer::Refusal refusal = authorizer_.lastRefusal();
+  authorizer_.clearRefusal();
+  switch (refusal) {
+    case SessionAuthorizer::Refusal::None:
+      return sqliteError(db_.get());
+    case SessionAuthorizer::Refusal::Function:
+      return DatabaseError("ORA-00904", "invalid identifier");
+    case SessionAuthorizer::Refusal::Operation:
+      return DatabaseError("ORA-01031", "insufficient privileges");
+    case SessionAuthorizer::Refusal::Table:
+      break;
   }
+  return DatabaseError("ORA-00942", "table or view does not exist");
 }
 
 EmbeddedSession::~EmbeddedSession() {
@@ -222,6 +251,7 @@ EmbeddedSession::~EmbeddedSession() {
 }
 
 void EmbeddedSession::audit(const std::string& action) {
+  ServerAccess access(*this);
   SqliteStatement s = prepare(db_.get(), "INSERT INTO temp.RS_SESSION_AUDIT (ACTION) VALUES (?1)");
   sqlite3_bind_text(s.get(), 1, action.data(), static_cast<int>(action.size()), SQLITE_TRANSIENT);
   if (sqlite3_step(s.get()) != SQLITE_DONE) throw sqliteError(db_.get());
@@ -235,6 +265,7 @@ void EmbeddedSession::audit(const std::string& action) {
 }
 
 void EmbeddedSession::loadServerClock() {
+  ServerAccess access(*this);
   SqliteStatement s = prepare(db_.get(), "SELECT NAME, VALUE FROM RS_SYS_SETTINGS WHERE NAME LIKE 'SERVER_CLOCK_%'");
   while (sqlite3_step(s.get()) == SQLITE_ROW) {
     std::string name = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
@@ -262,8 +293,9 @@ sqlite3_stmt* EmbeddedSession::prepared(const std::string& sql, std::vector<std:
   Translation tr = translate(sql, state_, schema_.get());
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
+  authorizer_.clearRefusal();
   if (sqlite3_prepare_v2(db_.get(), tr.sql.c_str(), static_cast<int>(tr.sql.size()), &raw, &tail) != SQLITE_OK)
-    throw sqliteError(db_.get());
+    throw prepareError();
   SqliteStatement stmt(raw);
   // One statement per call, as Oracle takes it: anything after it is an error
   // rather than silently ignored.
@@ -281,6 +313,7 @@ void EmbeddedSession::execute(const std::string& sql, const Binds& binds) {
 }
 
 void EmbeddedSession::runExecute(const std::string& sql, const Binds& binds) {
+  requireUtf8(sql, "statement");
   const std::vector<Token> sig = significantTokens(tokenize(sql));
   switch (classify(sig)) {
     case StatementKind::SetRole:
@@ -310,6 +343,7 @@ RowSet EmbeddedSession::query(const std::string& sql, const Binds& binds) {
 }
 
 RowSet EmbeddedSession::runQuery(const std::string& sql, const Binds& binds) {
+  requireUtf8(sql, "statement");
   std::vector<std::string> names;
   std::vector<bool> dateColumns;
   sqlite3_stmt* stmt = prepared(sql, names, &dateColumns);
@@ -345,6 +379,7 @@ void EmbeddedSession::executeArray(const std::string& sql, const std::vector<std
 
 void EmbeddedSession::runExecuteArray(const std::string& sql, const std::vector<std::string>& names,
                                       const std::vector<std::vector<Value>>& columns, size_t rows) {
+  requireUtf8(sql, "statement");
   std::vector<std::string> stmtNames;
   sqlite3_stmt* stmt = prepared(sql, stmtNames);
   std::vector<std::string> upperNames;
@@ -384,6 +419,7 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
     rc = sqlite3_bind_double(stmt, index, v.asDouble());
   else if (v.isText()) {
     const std::string& s = v.asText();
+    requireUtf8(s, "bound text");
     // Oracle stores an empty text as NULL.
     rc = s.empty() ? sqlite3_bind_null(stmt, index)
                    : sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);

@@ -8,6 +8,7 @@
 
 #include "db/cancel_request.h"
 #include "db/driver.h"
+#include "db/embedded/session_authorizer.h"
 #include "db/embedded/session_state.h"
 #include "db/embedded/sqlite_handles.h"
 #include "db/embedded/sql_tokenizer.h"
@@ -78,16 +79,17 @@ class EmbeddedSession final : public DriverSession {
   // did.
   void audit(const std::string& action);
   void loadServerClock();
-  // SQLite's authorizer for the session's statements: behind the dialect's
-  // refusal, the engine itself keeps the server's own tables from them.
-  static int authorize(void* session, int action, const char* a, const char* b, const char* database,
-                       const char* view);
+  // Copies the companies the user may see into the session's table of
+  // them (session_authorizer.h), at connect and whenever another
+  // connection has written the database.
+  void loadPermittedCompanies();
+  // The error of a statement that failed to prepare: a refusal of the
+  // authorizer as the Oracle error that tells it.
+  DatabaseError prepareError();
 
   // Set while the server itself reads its tables (the role's verifier).
-  struct ServerAccess {
-    explicit ServerAccess(EmbeddedSession& s) : session(s) { session.serverAccess_ = true; }
-    ~ServerAccess() { session.serverAccess_ = false; }
-    EmbeddedSession& session;
+  struct ServerAccess : SessionAuthorizer::ServerAccess {
+    explicit ServerAccess(EmbeddedSession& s) : SessionAuthorizer::ServerAccess(s.authorizer_) {}
   };
 
   SqliteDb db_;
@@ -96,7 +98,7 @@ class EmbeddedSession final : public DriverSession {
   std::unique_ptr<SessionSchema> schema_;
   SessionState state_;
   std::atomic<uint64_t> sent_{0};
-  bool serverAccess_ = false;
+  SessionAuthorizer authorizer_;
   CancelRequest cancel_;
   // Off while a failed statement's changes are rolled back, which no
   // request may stop.

@@ -61,6 +61,13 @@ Decimal Decimal::fromDouble(double v) {
   return d;
 }
 
+Decimal Decimal::fromShortestDouble(double v) {
+  if (v == 0 || !std::isfinite(v)) return Decimal{};
+  char buf[40];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  return *tryParseOracleNumber(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+}
+
 Decimal Decimal::fromInt(int64_t v) {
   Decimal d;
   if (v == 0) return d;

@@ -26,6 +26,9 @@ struct Decimal {
 
   bool isZero() const { return digits.empty(); }
   static Decimal fromDouble(double v);  // to 15 significant digits, as Oracle shows a double's value
+  // The shortest decimal that reads back as `v`: the value a client meant
+  // when it bound a double, and the decimal of a stored NUMBER.
+  static Decimal fromShortestDouble(double v);
   static Decimal fromInt(int64_t v);
   double toDouble() const;
   // Rounded half away from zero (or truncated) to `places` digits after the

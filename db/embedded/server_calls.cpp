@@ -30,14 +30,15 @@ void EmbeddedSession::runSetRole(const std::string& sql, const std::vector<Token
   const std::string password =
       s[5].is(TokenKind::QuotedIdentifier) ? s[5].value : std::string(s[5].text);
 
-  SqliteStatement q = [&] {
+  std::string salt, verifier;
+  {
     ServerAccess access(*this);
-    return prepare(db_.get(), "SELECT SALT, VERIFIER FROM RS_SYS_ROLES WHERE ROLE_NAME = ?1");
-  }();
-  sqlite3_bind_text(q.get(), 1, role.c_str(), -1, SQLITE_TRANSIENT);
-  if (sqlite3_step(q.get()) != SQLITE_ROW) throw DatabaseError("ORA-01919", "role '" + role + "' does not exist");
-  const std::string salt = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
-  const std::string verifier = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 1));
+    SqliteStatement q = prepare(db_.get(), "SELECT SALT, VERIFIER FROM RS_SYS_ROLES WHERE ROLE_NAME = ?1");
+    sqlite3_bind_text(q.get(), 1, role.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(q.get()) != SQLITE_ROW) throw DatabaseError("ORA-01919", "role '" + role + "' does not exist");
+    salt = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
+    verifier = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 1));
+  }
   if (!verifierMatches(salt, verifier, password)) {
     state_.roleEnabled = false;  // SET ROLE replaces the enabled roles; a failed one leaves none
     audit("SET ROLE " + role + " FAILED");

@@ -1,5 +1,7 @@
 #include "db/embedded/server_functions.h"
 
+#include "db/embedded/decimal_aggregates.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -717,6 +719,7 @@ void registerServerFunctions(sqlite3* db, SessionState* state) {
   add(db, "RS_INSTR", 3, instrFn, state, kPure);
   add(db, "RS_INSTR", 4, instrFn, state, kPure);
   registerColumnRules(db);
+  registerDecimalAggregates(db);
 }
 
 }  // namespace rs::db::embedded

@@ -13,6 +13,20 @@ bool isIdentPart(unsigned char c) {
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
+// Oracle's limit on a name, in bytes.
+constexpr size_t kMaxIdentifierBytes = 128;
+
+// The closing delimiter of a q'<open>...<close>' literal.
+char closingQuoteDelimiter(char open) {
+  switch (open) {
+    case '[': return ']';
+    case '{': return '}';
+    case '<': return '>';
+    case '(': return ')';
+    default: return open;
+  }
+}
+
 constexpr std::string_view kTwoCharOps[] = {"||", "<=", ">=", "<>", "!=", "^=", ":=", "=>", "**", ".."};
 constexpr std::string_view kOneCharOps = "()+-*/=<>,;.%@[]";
 
@@ -51,6 +65,11 @@ std::vector<Token> tokenize(std::string_view sql) {
   size_t i = 0;
   const size_t n = sql.size();
   auto push = [&](TokenKind kind, size_t start, size_t end, std::string value) {
+    // The name is not repeated in the message: it may be anything up to
+    // the whole statement.
+    if ((kind == TokenKind::Identifier || kind == TokenKind::QuotedIdentifier || kind == TokenKind::BindVariable) &&
+        value.size() > kMaxIdentifierBytes)
+      throw SqlSyntaxError(sql, start, "identifier is too long", "ORA-00972");
     out.push_back(Token{kind, sql.substr(start, end - start), start, std::move(value)});
   };
   while (i < n) {
@@ -84,6 +103,17 @@ std::vector<Token> tokenize(std::string_view sql) {
         value += sql[i++];
       }
       push(TokenKind::String, start, i, std::move(value));
+    } else if ((c == 'q' || c == 'Q') && i + 2 < n && sql[i + 1] == '\'') {
+      // q'[...]': the text between the delimiters as it is, quotes included.
+      const char open = sql[i + 2];
+      if (isSpace(static_cast<unsigned char>(open)) || open == '\'')
+        throw SqlSyntaxError(sql, start, "missing or invalid quote delimiter", "ORA-01756");
+      const char close = closingQuoteDelimiter(open);
+      size_t end = i + 3;
+      while (end + 1 < n && !(sql[end] == close && sql[end + 1] == '\'')) ++end;
+      if (end + 1 >= n) throw SqlSyntaxError(sql, start, "quoted string not properly terminated", "ORA-01756");
+      i = end + 2;
+      push(TokenKind::String, start, i, std::string(sql.substr(start + 3, end - start - 3)));
     } else if (c == '"') {
       size_t close = sql.find('"', i + 1);
       if (close == std::string_view::npos) throw SqlSyntaxError(sql, start, "Unterminated quoted identifier");

@@ -86,7 +86,8 @@ const ColumnInfo* Emitter::targetColumn(const std::vector<ColumnInfo>* info, con
 
 // A value stored into `column` of table `flat`, held to the column's size
 // as Oracle holds it (column_rules.h).
-std::string Emitter::fitted(const std::string& sql, const ColumnInfo* column, const std::string& flat) const {
+std::string Emitter::fitted(const std::string& sql, const ColumnInfo* column, const std::string& flat,
+                            const Expr* value) const {
   if (!column) return sql;
   const ColumnRule rule = columnRule(column->declaredType);
   if (rule.kind == ColumnRule::Kind::None) return sql;
@@ -96,7 +97,18 @@ std::string Emitter::fitted(const std::string& sql, const ColumnInfo* column, co
   const std::string name = stringLiteral(quote(owner) + "." + quote(table) + "." + quote(column->name));
   if (rule.kind == ColumnRule::Kind::Text)
     return "RS_FIT_TEXT(" + sql + ", " + std::to_string(rule.size) + ", " + name + ")";
-  return "RS_FIT_NUMBER(" + sql + ", " + std::to_string(rule.size) + ", " + std::to_string(rule.scale) + ", " + name +
+  // A literal as its text: as a double it would be rounded to binary first
+  // (0.4999999999999999 would reach the column as 0.5).
+  std::string stored = sql;
+  if (value) {
+    const bool signed_ = value->kind == ExprKind::Unary && value->args.size() == 1 &&
+                         value->args[0]->kind == ExprKind::Number;
+    if (value->kind == ExprKind::Number || signed_) {
+      const std::string text = signed_ ? (value->text == "-" ? "-" : "") + value->args[0]->text : value->text;
+      if (tryParseOracleNumber(text)) stored = stringLiteral(text);
+    }
+  }
+  return "RS_FIT_NUMBER(" + stored + ", " + std::to_string(rule.size) + ", " + std::to_string(rule.scale) + ", " + name +
          ")";
 }
 
@@ -108,9 +120,14 @@ std::string Emitter::insert(const Statement& s, Scope& root) {
   if (!s.columns.empty()) {
     out += " (";
     for (size_t i = 0; i < s.columns.size(); ++i) {
+      for (size_t k = 0; k < i; ++k)
+        if (sameName(s.columns[k].value, s.columns[i].value))
+          fail(s.columns[i].offset, "duplicate column name", "ORA-00957");
       if (i) out += ", ";
       out += quote(s.columns[i].value);
       targets.push_back(targetColumn(info, s.columns[i].value));
+      if (targets.back() && s.columns[i].quoted && targets.back()->name != s.columns[i].value)
+        fail(s.columns[i].offset, quote(s.columns[i].value) + ": invalid identifier", "ORA-00904");
     }
     out += ")";
   } else if (info) {
@@ -137,7 +154,8 @@ std::string Emitter::insert(const Statement& s, Scope& root) {
     if (i) out += ", ";
     Out v = expr(*s.values[i], root);
     const ColumnInfo* c = target(i);
-    out += fitted(assigned(*s.values[i], v, c ? tyOfDeclared(c->declaredType) : Ty::Unknown), c, flat);
+    out += fitted(assigned(*s.values[i], v, c ? tyOfDeclared(c->declaredType) : Ty::Unknown), c, flat,
+                  s.values[i].get());
   }
   return out + ")";
 }
@@ -168,9 +186,11 @@ std::string Emitter::update(const Statement& s, Scope& root) {
     if (i) out += ", ";
     const Assignment& a = s.sets[i];
     const OutColumn* col = root.sources[0].column(a.column.value);
+    if (col && a.column.quoted && col->name != a.column.value)
+      fail(a.column.offset, quote(a.column.value) + ": invalid identifier", "ORA-00904");
     out += quote(a.column.value) + " = " +
            fitted(assigned(*a.value, expr(*a.value, root), col ? col->ty : Ty::Unknown),
-                  targetColumn(tableColumns(flat), a.column.value), flat);
+                  targetColumn(tableColumns(flat), a.column.value), flat, a.value.get());
   }
   if (s.where) out += " WHERE " + condition(*s.where, root);
   return out;

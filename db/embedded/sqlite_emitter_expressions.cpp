@@ -58,14 +58,6 @@ std::string quote(std::string_view name) {
   return out;
 }
 
-bool isPlainName(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$'))
-      return false;
-  return true;
-}
-
 bool sameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -100,6 +92,13 @@ bool Emitter::isPackageCall(const Expr& e) {
          isKnownPackage(e.names[1].value);
 }
 
+// A quoted name matches as written: "descricao" names no column DESCRICAO,
+// although SQLite would find it.
+void Emitter::exactCase(const Expr& e, const Name& written, const std::string& actual) const {
+  if (written.quoted && written.value != actual)
+    fail(e.offset, quote(written.value) + ": invalid identifier", "ORA-00904");
+}
+
 Resolved Emitter::resolve(const Expr& e, Scope& s) {
   const std::vector<Name>& n = e.names;
   Resolved r;
@@ -128,7 +127,9 @@ Resolved Emitter::resolve(const Expr& e, Scope& s) {
         r.found = true;
         r.scope = sc;
         r.source = hit;
-        r.ty = sc->sources[static_cast<size_t>(hit)].column(name)->ty;
+        const OutColumn* column = sc->sources[static_cast<size_t>(hit)].column(name);
+        exactCase(e, n[0], column->name);
+        r.ty = column->ty;
         return r;
       }
       if (unknown) {
@@ -146,7 +147,10 @@ Resolved Emitter::resolve(const Expr& e, Scope& s) {
         r.found = true;
         r.scope = sc;
         r.source = static_cast<int>(i);
-        if (const OutColumn* c = src.column(n[1].value)) r.ty = c->ty;
+        if (const OutColumn* c = src.column(n[1].value)) {
+          exactCase(e, n[1], c->name);
+          r.ty = c->ty;
+        }
         r.sql = src.sqlName + "." + quote(n[1].value);
         return r;
       }
@@ -162,7 +166,10 @@ Resolved Emitter::resolve(const Expr& e, Scope& s) {
         r.found = true;
         r.scope = sc;
         r.source = static_cast<int>(i);
-        if (const OutColumn* c = src.column(n[2].value)) r.ty = c->ty;
+        if (const OutColumn* c = src.column(n[2].value)) {
+          exactCase(e, n[2], c->name);
+          r.ty = c->ty;
+        }
         r.sql = src.sqlName + "." + quote(n[2].value);
         return r;
       }
@@ -211,22 +218,15 @@ Out Emitter::column(const Expr& e, Scope& s) {
   if (e.outerJoin && !allowOuterMarks_)
     fail(e.outerJoinOffset, "outer join operator (+) is not allowed here", "ORA-30563");
   if (std::optional<Out> rowid = rowIdColumn(e, s)) return *rowid;
-  if (isPackageCall(e)) {
-    needRole(e.names[0].value);
-    return {flatName(flatName(e.names[0].value, e.names[1].value), e.names[2].value) + "()", Ty::Unknown};
-  }
+  // A package function called without parentheses.
+  if (isPackageCall(e)) return schemaFunction(e, s);
   if (e.names.size() == 2 && isKnownSchema(e.names[0].value)) {
     // A schema-level function without arguments, unless a table is so named.
     bool table = false;
     for (Scope* sc = &s; sc && !table; sc = sc->parent)
       for (const Source& src : sc->sources)
         if (src.exposed == e.names[0].value) table = true;
-    if (!table) {
-      needRole(e.names[0].value);
-      std::string fn = flatName(e.names[0].value, e.names[1].value);
-      if (!isPlainName(fn)) fail(e.offset, "Function name " + fn + " is not supported");
-      return {fn + "()", Ty::Unknown};
-    }
+    if (!table) return schemaFunction(e, s);
   }
   Resolved r = resolve(e, s);
   return {r.sql, r.ty};

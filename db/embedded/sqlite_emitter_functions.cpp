@@ -129,7 +129,9 @@ Out Emitter::call(const Expr& e, Scope& s) {
       arg = numeric(*e.args[0], a);
     else if (n != "COUNT")
       t = a.ty;
-    return {n + "(" + (e.distinct ? "DISTINCT " : "") + arg + ")", t};
+    // SUM and AVG add in decimal, as Oracle's NUMBER does (decimal_aggregates.h).
+    const std::string sqlName = n == "SUM" || n == "AVG" ? "RS_" + n : n;
+    return {sqlName + "(" + (e.distinct ? "DISTINCT " : "") + arg + ")", t};
   }
   if (n == "NVL" || n == "COALESCE") {
     arity(e, 2, n == "NVL" ? 2 : 1000);
@@ -260,13 +262,29 @@ Out Emitter::call(const Expr& e, Scope& s) {
 }
 
 Out Emitter::schemaFunction(const Expr& e, Scope& s) {
+  // The server's routines that statements may call, by their Oracle names.
+  // The SQL names the server registers come from this table: no part of a
+  // name in a statement ever reaches the SQLite text.
+  struct Routine {
+    std::string_view schema, package, function;
+    size_t arguments;
+    const char* sqlName;
+  };
+  static constexpr Routine kRoutines[] = {
+      {"VORNA", "PKG_VORNA", "GET_EMPRESA", 0, "VORNA__PKG_VORNA__GET_EMPRESA"},
+      {"VORNA_PCP", "PKG_PARAMETROS", "REFORMATA_COD_RASTREABILIDADE", 2,
+       "VORNA_PCP__PKG_PARAMETROS__REFORMATA_COD_RASTREABILIDADE"},
+  };
   const std::vector<Name>& n = e.names;
-  if (n.size() > 3) fail(e.offset, "Too many parts in a function name", "ORA-00904");
   needRole(n[0].value);
-  std::string fn = flatName(n[0].value, n[1].value);
-  if (n.size() == 3) fn = flatName(fn, n[2].value);
-  if (!isPlainName(fn)) fail(e.offset, "Function name " + fn + " is not supported");
-  return {fn + "(" + plainArgs(e, s) + ")", Ty::Unknown};
+  for (const Routine& r : kRoutines) {
+    if (n.size() != 3 || n[0].value != r.schema || n[1].value != r.package || n[2].value != r.function) continue;
+    if (e.args.size() != r.arguments)
+      fail(e.offset, "PLS-00306: wrong number or types of arguments in call to '" + std::string(r.function) + "'",
+           "ORA-06553");
+    return {std::string(r.sqlName) + "(" + plainArgs(e, s) + ")", Ty::Unknown};
+  }
+  fail(e.offset, "invalid identifier", "ORA-00904");
 }
 
 }  // namespace rs::db::embedded::sqlite_emit

@@ -32,8 +32,6 @@ enum class Ty { Unknown, Number, Text, Date };
 
 // A name as a quoted SQLite identifier.
 std::string quote(std::string_view name);
-// Whether a name can be emitted without quotes (letters, digits, _ and $).
-bool isPlainName(std::string_view s);
 // Names compared without regard to ASCII case.
 bool sameName(std::string_view a, std::string_view b);
 
@@ -110,7 +108,10 @@ class Emitter {
   std::string userTable(const std::string& flat) const;
   std::string assigned(const Expr& e, Out o, Ty to);
   const ColumnInfo* targetColumn(const std::vector<ColumnInfo>* info, const std::string& name) const;
-  std::string fitted(const std::string& sql, const ColumnInfo* column, const std::string& flat) const;
+  // `value`, when given, is the expression stored: a number literal then
+  // reaches the column's rounding as its decimal text, rounded once.
+  std::string fitted(const std::string& sql, const ColumnInfo* column, const std::string& flat,
+                     const Expr* value = nullptr) const;
   std::string insert(const Statement& s, Scope& root);
   Source dmlTarget(const TableRef& t, const std::string& flat);
   std::string update(const Statement& s, Scope& root);
@@ -150,6 +151,7 @@ class Emitter {
   [[noreturn]] void fail(size_t offset, const std::string& what, std::string code = "ORA-00900") const;
   [[noreturn]] void typeError(size_t offset, Ty expected, Ty got) const;
   void needRole(std::string_view schema) const;
+  void exactCase(const Expr& e, const Name& written, const std::string& actual) const;
   // A number literal (or text read as one) beyond NUMBER's range: ORA-01426.
   const Decimal& inRange(const Expr& e, const Decimal& d) const;
   static bool isPackageCall(const Expr& e);

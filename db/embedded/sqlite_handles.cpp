@@ -1,6 +1,10 @@
 #include "db/embedded/sqlite_handles.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "db/cancel_request.h"
+#include "db/embedded/database_file.h"
 
 namespace rs::db::embedded {
 
@@ -30,7 +34,24 @@ DatabaseError sqliteError(int code, const std::string& message) {
   return DatabaseError("ORA-00600", "embedded database: " + message);
 }
 
-DatabaseError sqliteError(sqlite3* db) { return sqliteError(sqlite3_extended_errcode(db), sqlite3_errmsg(db)); }
+DatabaseError sqliteError(sqlite3* db) {
+  const int code = sqlite3_extended_errcode(db);
+  // A write the system refused: say why, as Oracle names the file it could
+  // not extend, rather than a bare "disk I/O error".
+  if ((code & 0xff) == SQLITE_FULL || code == SQLITE_IOERR_WRITE || code == SQLITE_IOERR_FSYNC ||
+      code == SQLITE_IOERR_TRUNCATE) {
+    const int err = sqlite3_system_errno(db);
+    const auto limit = fileSizeLimit();
+    if (err == EFBIG || ((code & 0xff) == SQLITE_FULL && limit))
+      return DatabaseError("ORA-01114", "IO error writing to the database file: the file-size limit of this process" +
+                                            (limit ? " (" + std::to_string(*limit) + " bytes, ulimit -f)" : std::string()) +
+                                            " was reached; raise it (ulimit -f unlimited) and run the statement again");
+    if (err == ENOSPC || (code & 0xff) == SQLITE_FULL)
+      return DatabaseError("ORA-01114", "IO error writing to the database file: the disk is full");
+    return DatabaseError("ORA-01114", std::string("IO error writing to the database file: ") + std::strerror(err));
+  }
+  return sqliteError(code, sqlite3_errmsg(db));
+}
 
 void execScript(sqlite3* db, const char* sql) {
   char* err = nullptr;

@@ -134,6 +134,87 @@ TEST_F(ColumnRules, NumbersAreRoundedToTheirScaleAndHeldToTheirPrecision) {
   EXPECT_EQ(value("SELECT PESO FROM VORNA_PCP.QUARTEIO WHERE ID_QUARTEIO = 1"), "2.001");
 }
 
+// Oracle rounds the decimal value once, to the column's scale. Going through
+// a double first (or through 15 significant digits) rounds twice: 0.4999999999999999
+// would become 0.5 and then 1.
+TEST_F(ColumnRules, NumbersAreRoundedOnceFromTheirDecimalText) {
+  struct Case {
+    const char* column;  // ATIVO NUMBER(1) of a destination, PESO NUMBER(12,3) of a quartering
+    const char* value;
+    const char* stored;  // or the error
+  };
+  const Case cases[] = {
+      {"ATIVO", "0.4999999999999999", "0"},
+      {"ATIVO", "4.49999999999999999", "4"},
+      {"ATIVO", "-4.49999999999999999", "-4"},
+      {"ATIVO", "9.4999999999999999", "9"},  // no false ORA-01438: the double of it is 9.5
+      {"ATIVO", "9.5", "ORA-01438"},
+      {"ATIVO", "0.5", "1"},                 // half away from zero
+      {"ATIVO", "-0.5", "-1"},
+      {"PESO", "1.000499999999999", "1"},
+      {"PESO", "1.0005", "1.001"},
+      {"PESO", "2.67549999999999999999", "2.675"},
+      {"PESO", "'1.000499999999999'", "1"},  // text, read as TO_NUMBER reads it
+  };
+  int id = 0;
+  for (const Case& c : cases) {
+    ++id;
+    const std::string table = std::string(c.column) == "ATIVO" ? "VORNA_PEC.DESTINO_ABATE" : "VORNA_PCP.QUARTEIO";
+    const std::string key = std::string(c.column) == "ATIVO" ? "ID_DESTINO_ABATE" : "ID_QUARTEIO";
+    const std::string insert =
+        std::string(c.column) == "ATIVO"
+            ? "INSERT INTO VORNA_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, SIGLA, DESCRICAO, TIPO_DESTINO, ATIVO) VALUES (" +
+                  std::to_string(id) + ", 'S" + std::to_string(id) + "', 'D', 'D', " + c.value + ")"
+            : "INSERT INTO VORNA_PCP.QUARTEIO (ID_QUARTEIO, ID_LOTE_ENTRADA, PESO) VALUES (" + std::to_string(id) +
+                  ", 1, " + c.value + ")";
+    const std::string error = run(insert);
+    if (std::string_view(c.stored).starts_with("ORA-")) {
+      EXPECT_TRUE(error.starts_with(c.stored)) << c.column << " " << c.value << ": " << error;
+      continue;
+    }
+    ASSERT_EQ(error, "") << c.column << " " << c.value;
+    EXPECT_EQ(value("SELECT " + std::string(c.column) + " FROM " + table + " WHERE " + key + " = " + std::to_string(id)),
+              c.stored)
+        << c.column << " " << c.value;
+    // UPDATE rounds the same way.
+    ASSERT_EQ(run("UPDATE " + table + " SET " + c.column + " = " + c.value + " WHERE " + key + " = " + std::to_string(id)),
+              "");
+    EXPECT_EQ(value("SELECT " + std::string(c.column) + " FROM " + table + " WHERE " + key + " = " + std::to_string(id)),
+              c.stored)
+        << "UPDATE " << c.column << " " << c.value;
+  }
+  // A bound double is the decimal it was written as: 0.4999999999999999,
+  // not the 15 digits 0.500000000000000 it would show.
+  ASSERT_EQ(run("UPDATE VORNA_PEC.DESTINO_ABATE SET ATIVO = :A WHERE ID_DESTINO_ABATE = 1",
+                {{"A", Value::dbl(0.4999999999999999)}}),
+            "");
+  EXPECT_EQ(value("SELECT ATIVO FROM VORNA_PEC.DESTINO_ABATE WHERE ID_DESTINO_ABATE = 1"), "0");
+}
+
+// Text that is not UTF-8 is refused as a whole, in the statement or bound:
+// counted as characters it would slip past a column's size (a continuation
+// byte is no character) and break every file the value reaches.
+TEST_F(ColumnRules, InvalidUtf8IsRefusedAndNothingIsStored) {
+  const std::string invalid = "A" + std::string(500, '\x80');
+  const std::string invalidForms[] = {invalid, "\xC3", "\xED\xA0\x80" /* a surrogate */,
+                                      "\xC0\xAF" /* overlong '/' */, "ab\xFF"};
+  int id = 10;
+  for (const std::string& text : invalidForms) {
+    ++id;
+    const std::string literal =
+        run("INSERT INTO VORNA_PCP.PROCEDENCIA VALUES (" + std::to_string(id) + ", '" + text + "')");
+    EXPECT_TRUE(literal.starts_with("ORA-29275: partial multibyte character")) << literal;
+    const std::string bound = run("INSERT INTO VORNA_PCP.PROCEDENCIA VALUES (" + std::to_string(id) + ", :D)",
+                                  {{"D", Value::ansiString(text)}});
+    EXPECT_TRUE(bound.starts_with("ORA-29275: partial multibyte character")) << bound;
+  }
+  EXPECT_EQ(value("SELECT COUNT(*) FROM VORNA_PCP.PROCEDENCIA"), "0");
+  // Valid text of every length of sequence passes, U+FFFD itself included.
+  EXPECT_EQ(run("INSERT INTO VORNA_PCP.PROCEDENCIA VALUES (1, :D)", {{"D", Value::ansiString("ção € 𝄞 \xEF\xBF\xBD")}}),
+            "");
+  EXPECT_EQ(value("SELECT LENGTH(DESCRICAO) FROM VORNA_PCP.PROCEDENCIA"), "9");
+}
+
 TEST_F(ColumnRules, NumberLiteralsBeyondNumbersRangeOverflow) {
   EXPECT_TRUE(run("SELECT 1e400 FROM DUAL").starts_with("ORA-01426: numeric overflow")) << run("SELECT 1e400 FROM DUAL");
   EXPECT_TRUE(run("SELECT -1E126 FROM DUAL").starts_with("ORA-01426"));

@@ -165,5 +165,51 @@ TEST(DatabaseFileTest, SaysWhenTheFileSizeLimitStopsIt) {
   EXPECT_NE(message.find("file-size limit of this process (1024 bytes"), std::string::npos) << message;
 }
 
+// A statement that meets the limit while it writes says so, rather than
+// "disk I/O error"; nothing of it is stored.
+TEST(DatabaseFileTest, SaysWhenTheFileSizeLimitStopsAStatement) {
+  test::TestDatabase db;
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeFds[0]);
+    std::string message = "(no error)";
+    try {
+      auto c = db.connection();
+      Query role(*c);
+      role.addLine(std::string("SET ROLE VORNA_USER IDENTIFIED BY ") + test::kTestRolePassword);
+      role.execSQL();
+      std::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{256 * 1024, 256 * 1024};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      Query update(*c);
+      update.addLine("UPDATE VORNA_FIS.EMPRESA SET LOGOTIPO = :B");
+      update.setValue("B", Value::blob(Blob(1024 * 1024, 0x5A)));
+      update.execSQL();
+    } catch (const DatabaseError& e) {
+      message = e.what();
+    }
+    (void)!write(pipeFds[1], message.data(), message.size());
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  std::string message;
+  char buf[512];
+  for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) message.append(buf, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(message.starts_with("ORA-01114: IO error writing to the database file: the file-size limit of this "
+                                  "process (262144 bytes, ulimit -f) was reached"))
+      << message;
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db.admin().handle(), "SELECT MAX(LENGTH(LOGOTIPO)) FROM VORNA_FIS__EMPRESA", -1, &s, nullptr);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_LT(sqlite3_column_int64(s, 0), 1024 * 1024);
+  sqlite3_finalize(s);
+}
+
 }  // namespace
 }  // namespace rs::db

@@ -514,9 +514,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"rowid ambiguous", "select rowid from vorna_pcp.dt_item a, vorna_pcp.dt_item b", "ORA-00918"},
         // A quoted name that names nothing fails; it never becomes text.
         Case{"unknown quoted name", "select * from (select 1 a from dual) where \"Nada\" = 'Nada'", "ORA-00904"},
-        Case{"company of the session", "select vorna.pkg_vorna.get_empresa from dual", "NULL"}));
+        Case{"company of the session", "select vorna.pkg_vorna.get_empresa from dual", "NULL"},
+        // Oracle's alternative quoting: the text between the delimiters as it is.
+        Case{"q-quoted text", "select q'[it's]', Q'{a}b}', q'!x'y!', q'<>>' from dual", "it's|a}b|x'y|>"}));
 
 // ---- statements the dialect refuses -----------------------------------------------------
+
+// Names beyond Oracle's 128 bytes; the error does not repeat them.
+const std::string kLongNameSql = "select " + std::string(200000, 'A') + " from dual";
+const std::string kLongQuotedNameSql = "select 1 \"" + std::string(129, 'b') + "\" from dual";
 
 class Refused : public ::testing::TestWithParam<Case> {};
 TEST_P(Refused, NamesTheConstructAndWhereItIs) { check(GetParam()); }
@@ -538,6 +544,19 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AS before a table alias", "select 1 from dual as d", "ORA-00933"},
         Case{"trailing text", "select 1 from dual dual2 extra", "ORA-00933"},
         Case{"ends with ;", "select 1 from dual;", "ORA-00911"},
+        Case{"name past 128 characters", kLongNameSql.c_str(), "ORA-00972: identifier is too long at line 1, column 8"},
+        Case{"quoted name past 128 characters", kLongQuotedNameSql.c_str(), "ORA-00972"},
+        // A quoted name is matched as written: Oracle's names are upper case.
+        Case{"quoted lower-case column", "select \"descricao\" from vorna_pcp.dt_item", "ORA-00904: \"descricao\": invalid identifier"},
+        Case{"quoted lower-case qualified", "select i.\"descricao\" from vorna_pcp.dt_item i", "ORA-00904"},
+        Case{"quoted lower-case INSERT column", "insert into vorna_pcp.dt_linha (\"descricao\") values ('x')", "ORA-00904"},
+        Case{"quoted lower-case UPDATE column", "update vorna_pcp.dt_linha set \"ativa\" = 0", "ORA-00904"},
+        Case{"column repeated in INSERT", "insert into vorna_pcp.dt_linha (descricao, ativa, \"DESCRICAO\") values ('a', 1, 'b')",
+             "ORA-00957: duplicate column name"},
+        Case{"unterminated q-quoted text", "select q'[abc' from dual", "ORA-01756"},
+        // A package function is looked up, its name never copied into SQL.
+        Case{"package name carrying SQL", "select vorna.pkg_vorna.\"GET_EMPRESA() || 1\" from dual", "ORA-00904: invalid identifier"},
+        Case{"unknown package function", "select vorna.pkg_vorna.get_outra(1) from dual", "ORA-00904"},
         Case{"unterminated literal", "select 'abc from dual", "ORA-00900: Unterminated text literal at line 1, column 8"},
         Case{"bad DATE literal", "select date '2026-13-01' from dual", "ORA-01843"},
         Case{"unknown table", "select 1 from vorna_pcp.nao_existe", "ORA-00942"},

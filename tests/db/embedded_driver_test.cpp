@@ -168,6 +168,50 @@ TEST(EmbeddedServerTest, ServerClockCanBeFixedOrShifted) {
   EXPECT_NEAR(server - before, 0.5, 5.0 / 86400);
 }
 
+// The administration refuses what no session could use: a clock the
+// report's dates cannot hold, a user name Oracle would not take unquoted,
+// a role password SET ROLE cannot take unquoted (every SET ROLE would fail
+// with ORA-00900).
+TEST(EmbeddedServerTest, AdministrationRefusesWhatNoSessionCouldUse) {
+  TestDatabase db;
+  EXPECT_THROW(db.admin().setServerClock(TDateTime::fromParts({9999, 12, 31, 23, 59, 59, 0}), 0), Error);
+  EXPECT_THROW(db.admin().setServerClock(TDateTime::fromParts({1, 1, 1, 0, 0, 0, 0}), 0), Error);
+  EXPECT_THROW(db.admin().setServerClock(TDateTime::fromParts({1899, 12, 31, 23, 59, 59, 0}), 0), Error);
+  db.admin().setServerClock(TDateTime::fromParts(embedded::kLatestServerClock), 0);
+  db.admin().setServerClock(TDateTime::fromParts(embedded::kEarliestServerClock), 0);
+
+  struct Name {
+    std::string name;
+    bool valid;
+  };
+  const Name users[] = {{"PLANTA", true},          {"planta_2$#", true},       {std::string(128, 'A'), true},
+                        {std::string(129, 'A'), false}, {"", false},          {"2PLANTA", false},
+                        {"_PLANTA", false},        {"PLAN TA", false},         {"PLAN\"TA", false},
+                        {"PLAN'TA", false},        {"PLANTA\xFF", false},      {"PLANTAÇÃO", false}};
+  for (const Name& u : users) {
+    EXPECT_EQ(embedded::isValidUserName(u.name), u.valid) << u.name.substr(0, 40);
+    if (u.valid)
+      EXPECT_NO_THROW(db.admin().addUser(u.name, "senha")) << u.name.substr(0, 40);
+    else
+      EXPECT_THROW(db.admin().addUser(u.name, "senha"), Error) << u.name.substr(0, 40);
+  }
+  const Name roles[] = {{"ROLE4TESTS2026", true}, {"A", true},       {std::string(30, 'A'), true},
+                        {std::string(31, 'A'), false}, {"123ABC", false}, {"1E5", false},
+                        {"role1", false},         {"ROLE-1", false}, {"", false}};
+  for (const Name& r : roles) {
+    EXPECT_EQ(embedded::isUsableRolePassword(r.name), r.valid) << r.name;
+    if (r.valid)
+      EXPECT_NO_THROW(db.admin().setRolePassword(r.name)) << r.name;
+    else
+      EXPECT_THROW(db.admin().setRolePassword(r.name), Error) << r.name;
+  }
+  test::TempDir dir;
+  EXPECT_THROW(embedded::EmbeddedAdmin::create({dir.file("a.db"), "U", "senha", "1E5", test::kTestPasswordIterations}),
+               Error);
+  EXPECT_THROW(embedded::EmbeddedAdmin::create({dir.file("b.db"), "U'X", "senha", "ROLE1", test::kTestPasswordIterations}),
+               Error);
+}
+
 TEST(EmbeddedServerTest, ColumnsArriveWithTheirDeclaredTypes) {
   TestDatabase db;
   sqlite3_exec(db.admin().handle(),

@@ -14,6 +14,7 @@
 #include "base/errors.h"
 #include "db/embedded/dialect.h"
 #include "db/embedded/server_functions.h"
+#include "db/embedded/session_authorizer.h"
 #include "db/embedded/session_state.h"
 
 namespace {
@@ -24,8 +25,8 @@ using namespace rs::db::embedded;
 constexpr const char* kTables = R"sql(
 CREATE TABLE VORNA_PCP__T (ID NUMBER(9), NOME VARCHAR2(60), DATA DATE, PESO NUMBER(12,3));
 CREATE TABLE VORNA_PCP__U (ID NUMBER(9), T_ID NUMBER(9), DATA DATE, SIGLA VARCHAR2(10));
-CREATE TABLE DUAL (DUMMY VARCHAR2(1));
-CREATE TABLE VORNA__CLAUSULA_IN (CHAVE NUMBER(9), NUMERO NUMBER, DATA DATE, CARACTER VARCHAR2(4000));
+CREATE TEMP TABLE DUAL (DUMMY VARCHAR2(1));
+CREATE TEMP TABLE VORNA__CLAUSULA_IN (CHAVE NUMBER(9), NUMERO NUMBER, DATA DATE, CARACTER VARCHAR2(4000));
 )sql";
 
 struct Database : SchemaInfo {
@@ -35,6 +36,7 @@ struct Database : SchemaInfo {
     state.roleEnabled = true;
     registerServerFunctions(db, &state);
     sqlite3_exec(db, kTables, nullptr, nullptr, nullptr);
+    authorizer.install(db);
   }
   const std::vector<ColumnInfo>* columns(const std::string& flat) override {
     static const std::vector<ColumnInfo> t = {{"ID", "NUMBER(9)"}, {"NOME", "VARCHAR2(60)"}, {"DATA", "DATE"},
@@ -47,6 +49,7 @@ struct Database : SchemaInfo {
   }
   sqlite3* db = nullptr;
   SessionState state;
+  SessionAuthorizer authorizer;
 };
 
 bool emitterFault(const std::string& message) {
@@ -71,8 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   sqlite3_stmt* stmt = nullptr;
+  database.authorizer.clearRefusal();
   if (sqlite3_prepare_v2(database.db, t.sql.c_str(), static_cast<int>(t.sql.size()), &stmt, nullptr) != SQLITE_OK) {
     const std::string message = sqlite3_errmsg(database.db);
+    // The dialect emits only functions the session's authorizer allows:
+    // any other one came from the input's text.
+    if (database.authorizer.lastRefusal() == SessionAuthorizer::Refusal::Function) {
+      std::fprintf(stderr, "emitted a function the session may not call:\n%s\n", t.sql.c_str());
+      std::abort();
+    }
     if (emitterFault(message)) {
       std::fprintf(stderr, "emitted SQL SQLite cannot read: %s\n%s\n", message.c_str(), t.sql.c_str());
       std::abort();
