@@ -20,6 +20,8 @@ struct Handover {
   std::mutex mutex;
   std::condition_variable stepShown;
   std::optional<std::string> pendingStep;  // reported, not yet shown
+  // Nobody shows steps any more: a report returns at once.
+  bool abandoned = false;
   bool finished = false;
   std::exception_ptr failure;
 };
@@ -37,11 +39,14 @@ void runInBackground(const std::function<void(const StepReport& step)>& work, co
 
   const StepReport report = [&h, &app](std::string_view step) {
     std::unique_lock lock(h.mutex);
+    if (h.abandoned) return;
     h.pendingStep = std::string(step);
     app.wake();
-    h.stepShown.wait(lock, [&h] { return !h.pendingStep; });
+    h.stepShown.wait(lock, [&h] { return !h.pendingStep || h.abandoned; });
+    h.pendingStep.reset();
   };
 
+  {
   std::thread worker([&] {
     std::exception_ptr failure;
     try {
@@ -58,22 +63,31 @@ void runInBackground(const std::function<void(const StepReport& step)>& work, co
   });
 
   // The worker is joined whatever happens here: a display handler that
-  // throws must not leave it running (std::thread would end the process).
+  // throws, or a quit request, must not leave it running (std::thread would
+  // end the process), nor waiting for a step nobody will show.
   struct Join {
     std::thread& worker;
     Handover& h;
     ~Join() {
       {
         std::lock_guard lock(h.mutex);
-        h.pendingStep.reset();  // a waiting report goes on
+        h.abandoned = true;  // a waiting report goes on, later ones return at once
       }
       h.stepShown.notify_all();
       worker.join();
     }
   } join{worker, h};
 
+  // A quit request ends the waiting as it ends a modal loop; handling the
+  // messages further would only meet it again at once.
+  const auto quitting = [&app, &display] {
+    if (!app.quitRequested()) return false;
+    if (display.onQuit) display.onQuit();
+    return true;
+  };
   auto nextTick = std::chrono::steady_clock::now() + display.tickInterval;
   for (;;) {
+    if (quitting()) break;
     std::optional<std::string> step;
     {
       std::lock_guard lock(h.mutex);
@@ -98,6 +112,7 @@ void runInBackground(const std::function<void(const StepReport& step)>& work, co
     app.waitForMessages(std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - now));
     app.processMessages();
   }
+  }  // the worker has ended here, whatever ended the waiting
   if (h.failure) std::rethrow_exception(h.failure);
 }
 
