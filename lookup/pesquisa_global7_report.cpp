@@ -102,14 +102,14 @@ std::optional<std::vector<std::string>> TF_PesquisaGlobal7Report::Open() {
     ui::application().showException(e);
     return std::nullopt;
   }
-  ui::ModalResult result;
-  try {
-    result = showModal();
-  } catch (...) {
-    InicializaParametros(parametrosPesquisa);
-    throw;
-  }
-  if (result != ui::mrOk) return std::nullopt;
+  // However the showing ends (OK, a close query, the application quitting,
+  // the window destroyed, an error), the next call starts from a reset
+  // request.
+  struct ResetRequest {
+    TParametrosPesquisa& p;
+    ~ResetRequest() { InicializaParametros(p); }
+  } resetRequest{parametrosPesquisa};
+  if (showModal() != ui::mrOk) return std::nullopt;
   std::vector<std::string> keys;
   try {
     buildAnswer(cdsMain_, parametrosPesquisa.utilizaMultiplasSelecao, ResultField, plan_.selColumn, currentDataRow(),
@@ -117,7 +117,6 @@ std::optional<std::vector<std::string>> TF_PesquisaGlobal7Report::Open() {
   } catch (const std::exception&) {
     // What was gathered before the error is the answer.
   }
-  InicializaParametros(parametrosPesquisa);
   return keys;
 }
 

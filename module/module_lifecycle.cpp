@@ -11,6 +11,8 @@
 #include "session/global_library.h"
 #include "session/module_config.h"
 #if RS_MODULE_HAS_UI
+#include "framework/preview7.h"
+#include "framework/print_form7.h"
 #include "lookup/lookup_dialogs.h"
 #include "module/report_windows.h"
 #include "ui/application.h"
@@ -75,6 +77,7 @@ void releaseModuleObjects() noexcept {
   // libraries they might use.
 #if RS_MODULE_HAS_UI
   destroyReportWindows();
+  framework::previewWindowRunner() = nullptr;
   ui::application().shutdown();
 #endif
   integration::releaseCorrelationTables();
@@ -104,6 +107,12 @@ void loadModule(const std::filesystem::path& libraryPath) {
   // Right after Global_Library, whose connection their queries are bound
   // to; no native window yet.
   lookup::createDialogs(session::Global_Library->DBXConnection);
+  // The parameter windows' Preview shows the module's preview window.
+  framework::previewWindowRunner() = [](reporting::Report& report) {
+    auto preview = ui::createForm<framework::TCF_Preview7>();
+    preview->layoutOptions.format = userFormatSettings();
+    preview->Execute(report);
+  };
 #endif
   fs.shortDateFormat = "dd/mm/yyyy";
   loaded = true;

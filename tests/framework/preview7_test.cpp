@@ -172,6 +172,38 @@ TEST_F(Preview7Test, TheWheelOverThePageScrollsAndWithCtrlZoomsButNotOverTheTool
   EXPECT_EQ(pageBox(), 1);
 }
 
+// After a Ctrl+wheel zoom the list shows the zoom in effect (no entry when
+// none names it), and picking an entry applies it, the entry shown before
+// the wheel and the one shown now too, and returns to the page box.
+TEST_F(Preview7Test, TheZoomListFollowsTheWheelAndAnyPickApplies) {
+  auto* list = preview->AdrockComboBox1;
+  pick(*list, 8);  // 150%
+  turnWheel(*preview->ppViewer1, -1, ui::Shift::Ctrl);
+  EXPECT_EQ(viewer().zoomPercentage(), 125);
+  EXPECT_EQ(list->itemIndex(), -1) << "no entry names 125%";
+  pressKey(*preview, 'Z', ui::Shift::Ctrl);
+  pick(*list, 8);  // the entry chosen before the wheel
+  EXPECT_EQ(viewer().zoomPercentage(), 150);
+  EXPECT_EQ(list->text(), "150%");
+  EXPECT_EQ(preview->activeControl(), preview->NumEdit1);
+
+  turnWheel(*preview->ppViewer1, -2, ui::Shift::Ctrl);
+  EXPECT_EQ(viewer().zoomPercentage(), 100);
+  EXPECT_EQ(list->text(), "100%");
+  pressKey(*preview, 'Z', ui::Shift::Ctrl);
+  pick(*list, 7);  // the entry shown: still a pick
+  EXPECT_EQ(viewer().zoomPercentage(), 100);
+  EXPECT_EQ(preview->activeControl(), preview->NumEdit1);
+
+  pick(*list, 2);  // "Tamanho Normal" is 100% too and stays shown
+  turnWheel(*preview->ppViewer1, 1, ui::Shift::Ctrl);
+  turnWheel(*preview->ppViewer1, -1, ui::Shift::Ctrl);
+  EXPECT_EQ(list->text(), "100%");
+  pick(*list, 0);
+  EXPECT_EQ(viewer().zoomSetting(), reporting::ZoomSetting::PageWidth);
+  EXPECT_EQ(list->text(), "Largura da Página");
+}
+
 TEST_F(Preview7Test, ThePageBoxFollowsEveryKindOfNavigation) {
   TCF_Preview7& p = *preview;
   click(*p.SpeedButton5);

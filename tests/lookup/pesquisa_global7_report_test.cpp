@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,33 @@ TEST_F(MultiSelectTest, CancelResetsTheRequestAndTheBoxAndCaseModeSurvive) {
     pressKey(f, ui::vk::Escape);
   });
   EXPECT_FALSE(dialog_->Open().has_value());
+}
+
+// A showing that ends without a close query (the application quitting, the
+// window destroyed with the host's) resets the request all the same: the
+// next call does not inherit its flag column.
+TEST_F(MultiSelectTest, EveryEndingOtherThanOKResetsTheRequest) {
+  struct Case {
+    const char* what;
+    std::function<void()> end;
+  } cases[] = {{"quit", [] { postQuit(); }}, {"host window destroyed", [] { destroyHostWindow(); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetScreen();
+    dialog_ = ui::createForm<TF_PesquisaGlobal7Report>(connection());
+    request(kDestinos);
+    dialog_->parametrosPesquisa.nomeCampoAtivo = "DESCRICAO";
+    dialog_->parametrosPesquisa.DefaultField = 1;
+    whenModalShows([&](ui::Form&) { c.end(); });
+    EXPECT_FALSE(dialog_->Open().has_value());
+    EXPECT_EQ(pendingModalActions(), 0u);
+    const TParametrosPesquisa& p = dialog_->parametrosPesquisa;
+    EXPECT_TRUE(p.Sql.empty());
+    EXPECT_TRUE(p.nomeCampoAtivo.empty());
+    EXPECT_FALSE(p.utilizaMultiplasSelecao);
+    EXPECT_EQ(p.DefaultField, 2);
+  }
+  resetScreen();
 }
 
 TEST_F(MultiSelectTest, EnterInTheBoxSearchesAndMovesToTheGridOnlyWhenNothingIsFound) {

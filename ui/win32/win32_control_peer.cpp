@@ -304,8 +304,11 @@ bool Win32ControlPeer::onCommand(WORD code) {
       if (code == BN_CLICKED) control_.click();
       return code == BN_CLICKED;
     case ControlKind::ComboBox:
+      // A change of the entry, then (from the open list) the pick itself,
+      // which comes for the entry already chosen too.
       if (code == CBN_SELCHANGE) static_cast<ComboBox&>(control_).userPicked(int(SendMessageW(hwnd(), CB_GETCURSEL, 0, 0)));
-      return code == CBN_SELCHANGE;
+      if (code == CBN_SELENDOK) static_cast<ComboBox&>(control_).userChose(int(SendMessageW(hwnd(), CB_GETCURSEL, 0, 0)));
+      return code == CBN_SELCHANGE || code == CBN_SELENDOK;
     default:
       return false;
   }
