@@ -86,6 +86,49 @@ TEST_F(Preview7Test, OpensWithTheReportGeneratedOnceInTheFocusedPageBox) {
   EXPECT_EQ(p.popupMenu(), p.PopupMenu1);
 }
 
+// With the whole page in view there is nothing to scroll: Page Down and
+// Page Up go to the next and the prior page, shown from their top.
+TEST_F(Preview7Test, PageUpAndPageDownTurnThePageWhenItFitsTheView) {
+  pick(*preview->AdrockComboBox1, 1);  // "Página Inteira"
+  ASSERT_LE(viewer().verticalRange(), viewer().visibleHeight());
+  viewer().goToPage(3);
+  const struct {
+    ui::KeyCode key;
+    int page;
+  } steps[] = {{ui::vk::Next, 4}, {ui::vk::Next, 5}, {ui::vk::Prior, 4}, {ui::vk::Prior, 3}};
+  for (const auto& s : steps) {
+    pressKey(*preview, s.key);
+    EXPECT_EQ(viewer().currentPage(), s.page);
+    EXPECT_EQ(viewer().verticalPosition(), 0);
+    EXPECT_EQ(pageBox(), s.page);
+  }
+}
+
+// A report that fails to generate says so once, when the page box first
+// takes the focus; coming back to the box does not try again.
+TEST_F(Preview7Test, AGenerationErrorIsShownOnceOnTheFirstFocus) {
+  preview.reset();
+  resetScreen();
+  reporting::Sum broken;
+  broken.field = "NOME";
+  broken.resetGroup = "no such group";
+  broken.box = {0, 0, 40, 0};
+  doc.report->pageFooter.add(broken);
+  preview = ui::createForm<TCF_Preview7>();
+  preview->Attach(*doc.report);
+  preview->show();
+  ASSERT_EQ(screen().messages.size(), 1u);
+  EXPECT_EQ(screen().messages[0].kind, ui::MessageKind::Error);
+  EXPECT_NE(screen().messages[0].text.find("no such group"), std::string::npos) << screen().messages[0].text;
+  EXPECT_EQ(preview->activeControl(), preview->NumEdit1);
+  pressKey(*preview, 'Z', ui::Shift::Ctrl);
+  pressKey(*preview, 'G', ui::Shift::Ctrl);
+  EXPECT_EQ(preview->activeControl(), preview->NumEdit1);
+  EXPECT_EQ(screen().messages.size(), 1u);
+  EXPECT_EQ(preview->generations(), 1);
+  EXPECT_FALSE(viewer().generated());
+}
+
 TEST_F(Preview7Test, EscClosesTheWindowFromTheZoomList) {
   pressKey(*preview, 'Z', ui::Shift::Ctrl);
   ASSERT_EQ(preview->activeControl(), preview->AdrockComboBox1);

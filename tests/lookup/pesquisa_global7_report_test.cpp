@@ -294,6 +294,49 @@ TEST_F(MultiSelectTest, CancelResetsTheRequestAndTheBoxAndCaseModeSurvive) {
   EXPECT_FALSE(dialog_->Open().has_value());
 }
 
+// The search the dialog runs on showing, with the box kept from the last
+// call, shows one row and waits; a search of the user that finds one row
+// accepts it.
+TEST_F(MultiSelectTest, AFirstSearchOnOneRowShowsItAndTheUsersOwnAccepts) {
+  request(kDestinos);
+  whenModalShows([&](ui::Form& f) {
+    typeText(f, "HIN");
+    closeBox(f);
+  });
+  EXPECT_FALSE(dialog_->Open().has_value());
+  request(kDestinos);
+  bool waited = false;
+  whenModalShows([&](ui::Form& f) {
+    EXPECT_EQ(shown(), (Keys{"CHN"}));
+    waited = f.modalResult() == ui::mrNone;
+    pressKey(f, ui::vk::Return);  // the same search, now the user's
+  });
+  const auto answer = dialog_->Open();
+  EXPECT_EQ(pendingModalActions(), 0u) << "the first search accepted before the user saw the row";
+  EXPECT_TRUE(waited);
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(*answer, Keys{"CHN"});
+}
+
+// A double click on an empty result does nothing: nothing to mark, no
+// answer, the dialog stays.
+TEST_F(MultiSelectTest, ADoubleClickOnAnEmptyResultDoesNothing) {
+  request(kDestinos);
+  bool stayed = false;
+  whenModalShows([&](ui::Form& f) {
+    auto& d = static_cast<TF_PesquisaGlobal7Report&>(f);
+    typeText(f, "ZZZ");
+    pressKey(f, ui::vk::Return);
+    ASSERT_TRUE(shown().empty());
+    doubleClickCell(*d.cxGrid1, 0, 1);
+    stayed = f.modalResult() == ui::mrNone;
+    pressKey(f, ui::vk::Escape);
+  });
+  EXPECT_FALSE(dialog_->Open().has_value());
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(screen().messages.empty());
+}
+
 // A showing that ends without a close query (the application quitting, the
 // window destroyed with the host's) resets the request all the same: the
 // next call does not inherit its flag column.

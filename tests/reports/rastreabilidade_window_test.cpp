@@ -662,6 +662,32 @@ TEST_F(RunTest, ImprimeGoesToThePrintDialogWithTheSameReport) {
   framework::printDialogRunner() = framework::showSystemPrintDialog;
 }
 
+// What a screen reader or a test script reads of the controls that draw
+// themselves: every button of the module's windows has a name (a picture
+// button its hint), every label its caption.
+TEST_F(WindowTest, EveryButtonAndLabelOfTheModulesWindowsHasAName) {
+  auto preview = ui::createForm<framework::TCF_Preview7>();
+  const ui::Form* forms[] = {window_.get(), preview.get(), lookup::F_PesquisaGlobal7,
+                             lookup::F_PesquisaGlobal7Report};
+  int buttons = 0;
+  for (const ui::Form* f : forms) {
+    ASSERT_TRUE(f);
+    for (const auto& c : f->controls()) {
+      SCOPED_TRACE(f->name() + "." + c->name());
+      if (auto* b = dynamic_cast<const ui::FlatButton*>(c.get())) {
+        ++buttons;
+        EXPECT_FALSE(b->accessibleName().empty());
+        EXPECT_EQ(b->accessibleName(), b->caption().empty() ? b->hint() : b->caption());
+      } else if (auto* l = dynamic_cast<const ui::Label*>(c.get())) {
+        EXPECT_EQ(l->accessibleName(), l->caption());
+      }
+    }
+  }
+  EXPECT_GT(buttons, 0);
+  // A picker button names what it looks for.
+  EXPECT_EQ(window_->b_pesquisaDestino->accessibleName(), "Pesquisar destinos (F3)");
+}
+
 // ---- a run in progress: its display, cancelling it, closing, a lost session
 
 // What the user saw each time the window let messages through during a
