@@ -26,58 +26,9 @@ struct Handover {
   std::exception_ptr failure;
 };
 
-}  // namespace
-
-void runInBackground(const std::function<void(const StepReport& step)>& work, const BackgroundWorkDisplay& display) {
-  Application& app = application();
-  app.checkThread();
-  ++runningWork;
-  struct Running {
-    ~Running() { --runningWork; }
-  } running;
-  Handover h;
-
-  const StepReport report = [&h, &app](std::string_view step) {
-    std::unique_lock lock(h.mutex);
-    if (h.abandoned) return;
-    h.pendingStep = std::string(step);
-    app.wake();
-    h.stepShown.wait(lock, [&h] { return !h.pendingStep || h.abandoned; });
-    h.pendingStep.reset();
-  };
-
-  {
-  std::thread worker([&] {
-    std::exception_ptr failure;
-    try {
-      work(report);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    {
-      std::lock_guard lock(h.mutex);
-      h.finished = true;
-      h.failure = failure;
-    }
-    app.wake();
-  });
-
-  // The worker is joined whatever happens here: a display handler that
-  // throws, or a quit request, must not leave it running (std::thread would
-  // end the process), nor waiting for a step nobody will show.
-  struct Join {
-    std::thread& worker;
-    Handover& h;
-    ~Join() {
-      {
-        std::lock_guard lock(h.mutex);
-        h.abandoned = true;  // a waiting report goes on, later ones return at once
-      }
-      h.stepShown.notify_all();
-      worker.join();
-    }
-  } join{worker, h};
-
+// Shows the steps and handles the messages until the work has finished, a
+// quit request came or a display handler threw.
+void waitForWork(Handover& h, Application& app, const BackgroundWorkDisplay& display) {
   // A quit request ends the waiting as it ends a modal loop; handling the
   // messages further would only meet it again at once.
   const auto quitting = [&app, &display] {
@@ -112,6 +63,61 @@ void runInBackground(const std::function<void(const StepReport& step)>& work, co
     app.waitForMessages(std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - now));
     app.processMessages();
   }
+}
+
+}  // namespace
+
+void runInBackground(const std::function<void(const StepReport& step)>& work, const BackgroundWorkDisplay& display) {
+  Application& app = application();
+  app.checkThread();
+  ++runningWork;
+  struct Running {
+    ~Running() { --runningWork; }
+  } running;
+  Handover h;
+
+  const StepReport report = [&h, &app](std::string_view step) {
+    std::unique_lock lock(h.mutex);
+    if (h.abandoned) return;
+    h.pendingStep = std::string(step);
+    app.wake();
+    h.stepShown.wait(lock, [&h] { return !h.pendingStep || h.abandoned; });
+    h.pendingStep.reset();
+  };
+
+  {
+    std::thread worker([&] {
+      std::exception_ptr failure;
+      try {
+        work(report);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      {
+        std::lock_guard lock(h.mutex);
+        h.finished = true;
+        h.failure = failure;
+      }
+      app.wake();
+    });
+
+    // The worker is joined whatever happens here: a display handler that
+    // throws, or a quit request, must not leave it running (std::thread would
+    // end the process), nor waiting for a step nobody will show.
+    struct Join {
+      std::thread& worker;
+      Handover& h;
+      ~Join() {
+        {
+          std::lock_guard lock(h.mutex);
+          h.abandoned = true;  // a waiting report goes on, later ones return at once
+        }
+        h.stepShown.notify_all();
+        worker.join();
+      }
+    } join{worker, h};
+
+    waitForWork(h, app, display);
   }  // the worker has ended here, whatever ended the waiting
   if (h.failure) std::rethrow_exception(h.failure);
 }
