@@ -40,10 +40,17 @@ void waitForWork(Handover& h, Application& app, const BackgroundWorkDisplay& dis
   for (;;) {
     if (quitting()) break;
     std::optional<std::string> step;
+    bool finished = false;
     {
       std::lock_guard lock(h.mutex);
-      if (h.finished && !h.pendingStep) break;
+      finished = h.finished && !h.pendingStep;
       step = h.pendingStep;
+    }
+    if (finished) {
+      // A last round: what the user did while the work was ending (a
+      // cancel, a close) is seen before the caller looks at the outcome.
+      app.processMessages();
+      break;
     }
     if (step) {
       if (display.onStep) display.onStep(*step);

@@ -32,7 +32,8 @@ struct BackgroundWorkDisplay {
 };
 
 // Runs `work` on a worker thread and returns when it has ended, rethrowing
-// its exception here. Must be called on the user-interface thread.
+// its exception here, after one more round of the messages waiting then.
+// Must be called on the user-interface thread.
 //
 // The waiting ends early when a quit request arrives (after onQuit) or when
 // a display handler throws: the work is then abandoned, its step reports

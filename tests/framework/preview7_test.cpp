@@ -15,6 +15,7 @@
 #include "framework/report_printer.h"
 #include "reporting/numbered_pages.h"
 #include "support/temp_dir.h"
+#include "ui/application.h"
 #include "ui/headless/screen.h"
 #include "ui/headless/user.h"
 
@@ -116,7 +117,9 @@ TEST_F(Preview7Test, AGenerationErrorIsShownOnceOnTheFirstFocus) {
   doc.report->pageFooter.add(broken);
   preview = ui::createForm<TCF_Preview7>();
   preview->Attach(*doc.report);
-  preview->show();
+  // The first focus comes through the window's messages, whose errors go
+  // to the error box.
+  ui::application().guarded([&] { preview->show(); });
   ASSERT_EQ(screen().messages.size(), 1u);
   EXPECT_EQ(screen().messages[0].kind, ui::MessageKind::Error);
   EXPECT_NE(screen().messages[0].text.find("no such group"), std::string::npos) << screen().messages[0].text;
