@@ -52,7 +52,7 @@ void TGlyphButton::paint(ui::Canvas& canvas) {
   const bool withCaption = !caption().empty();
   // A wide, low button puts its picture left of the caption, else above.
   const bool beside = withCaption && r.width() > 3 * r.height();
-  const int cx = (beside ? r.left + 14 : (r.left + r.right) / 2) + shift;
+  const int cx = (beside ? r.left + 12 : (r.left + r.right) / 2) + shift;
   const int cy = (withCaption && !beside ? r.top + (r.height() - 14) / 2 : (r.top + r.bottom) / 2) + shift;
   const ui::Color ink = showingAndEnabled() ? ui::colors::navy : ui::colors::grayText;
   const int s = withCaption ? 16 : 10;
@@ -105,7 +105,7 @@ void TGlyphButton::paint(ui::Canvas& canvas) {
   if (beside) {
     const ui::Font f = font();
     canvas.setFont(f);
-    const ui::Rect text{r.left + 26 + shift, r.top + shift, r.right - 2 + shift, r.bottom + shift};
+    const ui::Rect text{r.left + 22 + shift, r.top + shift, r.right - 2 + shift, r.bottom + shift};
     canvas.textRect(text, caption(), showingAndEnabled() ? f.color : ui::colors::grayText, ui::Alignment::LeftJustify,
                     true, true);
   } else if (withCaption) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "lookup/lookup_fixture.h"
 #include "reports/report_statements.h"
 #include "ui/application.h"
+#include "ui/text_utf.h"
+#include "ui/headless/recording_canvas.h"
 #include "ui/headless/screen.h"
 #include "ui/headless/user.h"
 
@@ -335,6 +338,31 @@ TEST_F(MultiSelectTest, ADoubleClickOnAnEmptyResultDoesNothing) {
   EXPECT_FALSE(dialog_->Open().has_value());
   EXPECT_TRUE(stayed);
   EXPECT_TRUE(screen().messages.empty());
+}
+
+// The marking buttons show a picture (boxes) left of their caption, and
+// the caption fits beside it.
+TEST_F(MultiSelectTest, TheMarkingButtonsDrawABoxPictureLeftOfTheirCaption) {
+  for (ui::FlatButton* b : {dialog_->b_SelecionarTodos, dialog_->b_DesmarcarTodos, dialog_->b_InverterSelecao}) {
+    SCOPED_TRACE(b->caption());
+    const RecordingCanvas canvas = paint(*b);
+    const DrawOp* caption = nullptr;
+    int boxes = 0, rightmostBox = 0;
+    for (const DrawOp& op : canvas.ops()) {
+      if (op.kind == DrawOp::Kind::TextRect && op.text == b->caption()) caption = &op;
+      if (op.kind == DrawOp::Kind::Frame) {
+        ++boxes;
+        rightmostBox = std::max(rightmostBox, op.rect.right);
+      }
+    }
+    ASSERT_NE(caption, nullptr);
+    EXPECT_GT(boxes, 0);
+    EXPECT_LE(rightmostBox, caption->rect.left);
+    EXPECT_GE(caption->rect.right - caption->rect.left,
+              static_cast<int>(ui::toU32(b->caption()).size()) *
+                  (caption->font.bold ? RecordingCanvas::kBoldCharWidth : RecordingCanvas::kCharWidth));
+    EXPECT_LE(caption->rect.right, b->width());
+  }
 }
 
 // A showing that ends without a close query (the application quitting, the
