@@ -12,7 +12,6 @@ namespace rs::ui::win32 {
 
 namespace {
 Grid& gridOf(Control& c) { return static_cast<Grid&>(c); }
-const Grid& gridOf(const Control& c) { return static_cast<const Grid&>(c); }
 constexpr int kIndicatorWidth = 12;
 }  // namespace
 
