@@ -20,6 +20,18 @@ void bar(ui::Canvas& c, int x, int cy, int size, ui::Color color) {
   c.fillRect(ui::Rect{x, cy - size / 2, x + 2, cy + size / 2 + 1}, color);
 }
 
+// A check box `size` pixels square centred on (cx, cy), ticked or empty.
+void markBox(ui::Canvas& c, int cx, int cy, int size, bool ticked, ui::Color ink) {
+  const int h = size / 2;
+  c.fillRect(ui::Rect{cx - h, cy - h, cx + h + 1, cy + h + 1}, ui::colors::white);
+  c.frameRect(ui::Rect{cx - h, cy - h, cx + h + 1, cy + h + 1}, ink);
+  if (!ticked) return;
+  for (int d = 0; d < 2; ++d) {
+    c.line({cx - h + 2, cy + d - 1}, {cx - 1, cy + h - 2 + d}, ink);
+    c.line({cx - 1, cy + h - 2 + d}, {cx + h - 1, cy - h + 2 + d}, ink);
+  }
+}
+
 }  // namespace
 
 TGlyphButton::TGlyphButton(ui::Form& form, ui::Control* parent, std::string name, Glyph glyph, std::string caption)
@@ -38,8 +50,10 @@ void TGlyphButton::paint(ui::Canvas& canvas) {
   }
   const int shift = pressed() ? 1 : 0;
   const bool withCaption = !caption().empty();
-  const int cx = (r.left + r.right) / 2 + shift;
-  const int cy = (withCaption ? r.top + (r.height() - 14) / 2 : (r.top + r.bottom) / 2) + shift;
+  // A wide, low button puts its picture left of the caption, else above.
+  const bool beside = withCaption && r.width() > 3 * r.height();
+  const int cx = (beside ? r.left + 12 : (r.left + r.right) / 2) + shift;
+  const int cy = (withCaption && !beside ? r.top + (r.height() - 14) / 2 : (r.top + r.bottom) / 2) + shift;
   const ui::Color ink = showingAndEnabled() ? ui::colors::navy : ui::colors::grayText;
   const int s = withCaption ? 16 : 10;
   switch (glyph_) {
@@ -80,8 +94,21 @@ void TGlyphButton::paint(ui::Canvas& canvas) {
       }
       break;
     }
+    case Glyph::MarkAll: markBox(canvas, cx, cy, 12, true, ink); break;
+    case Glyph::ClearAll: markBox(canvas, cx, cy, 12, false, ink); break;
+    case Glyph::InvertMarks:
+      // One box ticked behind, one empty in front: each mark turned over.
+      markBox(canvas, cx - 3, cy - 3, 10, true, ink);
+      markBox(canvas, cx + 3, cy + 3, 10, false, ink);
+      break;
   }
-  if (withCaption) {
+  if (beside) {
+    const ui::Font f = font();
+    canvas.setFont(f);
+    const ui::Rect text{r.left + 22 + shift, r.top + shift, r.right - 2 + shift, r.bottom + shift};
+    canvas.textRect(text, caption(), showingAndEnabled() ? f.color : ui::colors::grayText, ui::Alignment::LeftJustify,
+                    true, true);
+  } else if (withCaption) {
     const ui::Font f = font();
     canvas.setFont(f);
     const ui::Rect text{r.left + shift, r.bottom - 18 + shift, r.right + shift, r.bottom - 2 + shift};

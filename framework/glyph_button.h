@@ -1,14 +1,15 @@
 #pragma once
 // Flat toolbar buttons with a picture: the preview's page buttons (picture
 // only) and its "&Sair" and "&Imprime" (picture above the caption), and the
-// report window's picker buttons (a magnifying glass). The
-// pictures are drawn with lines, so they need no resource and scale with
-// the button.
+// report window's picker buttons (a magnifying glass), and the lookup
+// dialog's marking buttons (boxes, picture left of the caption on a wide
+// button). The pictures are drawn with lines, so they need no resource and
+// scale with the button.
 #include "ui/toolbar.h"
 
 namespace rs::framework {
 
-enum class Glyph : unsigned char { First, Prior, Next, Last, Exit, Print, Search };
+enum class Glyph : unsigned char { First, Prior, Next, Last, Exit, Print, Search, MarkAll, ClearAll, InvertMarks };
 
 class TGlyphButton : public ui::FlatButton {
  public:

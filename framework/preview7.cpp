@@ -1,6 +1,7 @@
 #include "framework/preview7.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "base/clock.h"
@@ -144,6 +145,9 @@ TCF_Preview7::TCF_Preview7() : ui::Form("CF_Preview7") {
   NumEdit1->OnExit = [this](ui::Component& s) { NumEdit1Exit(s); };
   NumEdit1->OnKeyDown = [this](ui::Component& s, ui::KeyCode& k, ui::Shift sh) { NumEdit1KeyDown(s, k, sh); };
   AdrockComboBox1->OnChange = [this](ui::Component& s) { AdrockComboBox1Change(s); };
+  // A pick from the open list applies its entry even when the list showed
+  // it already (the zoom may have moved since, by Ctrl+wheel).
+  AdrockComboBox1->OnSelect = [this](ui::Component& s) { AdrockComboBox1Change(s); };
   Imprime1->OnClick = [this](ui::Component&) { B_Imprime->click(); };
   IrParaPagina1->OnClick = [this](ui::Component&) { NumEdit1->setFocus(); };
   Zoom1->OnClick = [this](ui::Component&) { AdrockComboBox1->setFocus(); };
@@ -154,6 +158,7 @@ TCF_Preview7::TCF_Preview7() : ui::Form("CF_Preview7") {
 
   ppViewer1->model().OnPageChange = [this] { ppViewer1PageChange(); };
   ppViewer1->model().OnStatusChange = [this] { ppViewer1StatusChange(); };
+  ppViewer1->model().OnZoomChange = [this] { ppViewer1ZoomChange(); };
 
   layoutOptions.format = userFormatSettings();  // dates without a display format: the user's short date
 }
@@ -263,6 +268,34 @@ void TCF_Preview7::AdrockComboBox1Change(ui::Component&) {
     v.setZoomPercentage(strToInt(entry.substr(0, entry.size() - 1)));
   }
   NumEdit1->setFocus();
+}
+
+namespace {
+
+// Whether the zoom list's entry denotes the viewer's zoom in effect.
+bool zoomEntryInEffect(const std::string& entry, const reporting::PageViewerModel& v) {
+  using reporting::ZoomSetting;
+  if (entry == "Largura da Página") return v.zoomSetting() == ZoomSetting::PageWidth;
+  if (entry == "Página Inteira") return v.zoomSetting() == ZoomSetting::WholePage;
+  if (v.zoomSetting() != ZoomSetting::Percentage) return false;
+  if (entry == "Tamanho Normal") return v.zoomPercentage() == 100;
+  return entry == std::to_string(v.zoomPercentage()) + "%";
+}
+
+}  // namespace
+
+void TCF_Preview7::ppViewer1ZoomChange() {
+  const reporting::PageViewerModel& v = ppViewer1->model();
+  // "Tamanho Normal" and "100%" are the same zoom: the one shown stays.
+  if (zoomEntryInEffect(AdrockComboBox1->text(), v)) return;
+  // Searched from the end: a percentage shows as "N%".
+  int shown = -1;  // a zoom no entry names (Ctrl+wheel between them): none
+  for (int i = int(std::size(kZoomEntries)) - 1; i >= 0; --i)
+    if (zoomEntryInEffect(kZoomEntries[i], v)) {
+      shown = i;
+      break;
+    }
+  AdrockComboBox1->setItemIndex(shown);
 }
 
 void TCF_Preview7::ppViewer1PageChange() { NumEdit1->SetValue(ppViewer1->model().currentPage()); }

@@ -1,7 +1,8 @@
 #pragma once
 // TCF_Preview7: the preview window. It shows a report's pages (ppViewer1),
 // lets the user page through them with the four page buttons, the page box
-// (NumEdit1) and the paging keys, zoom with the zoom list, search a text
+// (NumEdit1) and the paging keys, zoom with the zoom list (which shows the
+// zoom in effect, Ctrl+wheel's too, or no entry when none names it), search a text
 // (Ctrl+F, F3), print (the print dialog, with printing to a file) and close.
 //
 // Execute attaches a report and shows the window modally, maximised. The
@@ -87,6 +88,8 @@ class TCF_Preview7 : public ui::Form {
   void AdrockComboBox1Change(ui::Component& sender);
   void ppViewer1PageChange();
   void ppViewer1StatusChange();
+  // Shows the zoom in effect in the zoom list, whatever changed it.
+  void ppViewer1ZoomChange();
   void Localizar1Click(ui::Component& sender);
   void LocalizarProxima1Click(ui::Component& sender);
 

@@ -20,9 +20,16 @@ void releaseDialogs() {
   delete std::exchange(F_PesquisaGlobal7Report, nullptr);
 }
 
+namespace {
+// The dialogs let go of, still referenced: one may be under its own modal
+// loop when it is abandoned.
+TF_PesquisaGlobal7* abandonedSingle = nullptr;
+TF_PesquisaGlobal7Report* abandonedMulti = nullptr;
+}  // namespace
+
 void abandonDialogs() {
-  F_PesquisaGlobal7 = nullptr;
-  F_PesquisaGlobal7Report = nullptr;
+  if (F_PesquisaGlobal7) abandonedSingle = std::exchange(F_PesquisaGlobal7, nullptr);
+  if (F_PesquisaGlobal7Report) abandonedMulti = std::exchange(F_PesquisaGlobal7Report, nullptr);
 }
 
 }  // namespace rs::lookup

@@ -22,9 +22,10 @@ void createDialogs(db::Connection& connection);
 // instance's pointer is cleared before its object goes, so a second call
 // does nothing.
 void releaseDialogs();
-// For an unload without LibExit on Windows: lets go of both dialogs
-// without destroying their windows, which must not happen under the loader
-// lock (the process's end reclaims them).
+// For an unload without LibExit on Windows, or during a run or a modal
+// loop of the module: lets go of both dialogs without destroying them or
+// their windows (which must not happen under the loader lock, nor under a
+// dialog's own modal loop); the process's end reclaims them.
 void abandonDialogs();
 
 }  // namespace rs::lookup

@@ -35,14 +35,16 @@ SlotPlan planSlots(const std::vector<std::string>& columnNames, bool multiSelect
   SlotPlan plan;
   plan.column.fill(-1);
   std::vector<std::string> names;
+  int sel = -1;  // the marks' column, in either mode
   for (size_t i = 0; i < columnNames.size(); ++i) {
     const size_t slot = multiSelect ? i : i + 1;
     if (slot < kFlagSlot) plan.column[slot] = static_cast<int>(i);
     const std::string upper = asciiUpper(columnNames[i]);
     if (!nomeCampoAtivo.empty() && upper == nomeCampoAtivo && plan.flagColumn < 0)
       plan.flagColumn = static_cast<int>(i);
-    if (multiSelect && upper == "SEL" && plan.selColumn < 0) plan.selColumn = static_cast<int>(i);
+    if (upper == "SEL" && sel < 0) sel = static_cast<int>(i);
   }
+  if (multiSelect) plan.selColumn = sel;
   if (plan.flagColumn >= 0) plan.column[kFlagSlot] = plan.flagColumn;
 
   for (size_t i = 0; i < columnNames.size(); ++i)
@@ -56,7 +58,8 @@ SlotPlan planSlots(const std::vector<std::string>& columnNames, bool multiSelect
     plan.visible[slot] = static_cast<int>(slot) <= lastVisible && plan.column[slot] >= 0;
 
   for (size_t i = 0; i < columnNames.size(); ++i)
-    if (static_cast<int>(i) != plan.flagColumn && static_cast<int>(i) != plan.selColumn)
+    // Nobody searches the marks, whether or not this mode shows them.
+    if (static_cast<int>(i) != plan.flagColumn && static_cast<int>(i) != sel)
       plan.searchColumns.push_back(columnNames[i]);
   return plan;
 }

@@ -23,6 +23,8 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(db::Connection& connection)
   DBGrid1->setAlign(ui::Align::Client);
   DBGrid1->setTabStop(true);
   DBGrid1->setReadOnly(true);
+  DBGrid1->setRowIndicator(true);
+  DBGrid1->setBoldTitles(true);
   DBGrid1->setRowSet(&cdsMain_.rows());
   DBGrid1->setRowOrder(&cdsMain_.order());
 

@@ -1,5 +1,6 @@
 #include "lookup/pesquisa_global7_report.h"
 
+#include "framework/glyph_button.h"
 #include "ui/application.h"
 
 namespace rs::lookup {
@@ -9,8 +10,9 @@ namespace {
 constexpr int kSearchBarHeight = 56;
 constexpr ui::Color kCurrentRowBackground = ui::Color::rgb(10, 36, 106);
 
-ui::FlatButton* markButton(ui::Form& form, ui::Control* parent, std::string name, std::string caption, int left) {
-  auto* b = form.add<ui::FlatButton>(parent, std::move(name), caption);
+ui::FlatButton* markButton(ui::Form& form, ui::Control* parent, std::string name, framework::Glyph glyph,
+                           std::string caption, int left) {
+  auto* b = form.add<framework::TGlyphButton>(parent, std::move(name), glyph, caption);
   b->setBounds(left, 3, 120, 25);
   b->setHint(std::move(caption));
   b->setShowHint(true);
@@ -37,9 +39,13 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(db::Connection& connection)
   pnlMultiplasSelecao = add<ui::Panel>(nullptr, "pnlMultiplasSelecao");
   pnlMultiplasSelecao->setBounds(0, 348, 526, 32);
   pnlMultiplasSelecao->setAlign(ui::Align::Bottom);
-  b_SelecionarTodos = markButton(*this, pnlMultiplasSelecao, "b_SelecionarTodos", "Selecionar Todos", 6);
-  b_DesmarcarTodos = markButton(*this, pnlMultiplasSelecao, "b_DesmarcarTodos", "Desmarcar Todos", 130);
-  b_InverterSelecao = markButton(*this, pnlMultiplasSelecao, "b_InverterSelecao", "Inverter Seleção", 254);
+  using framework::Glyph;
+  b_SelecionarTodos =
+      markButton(*this, pnlMultiplasSelecao, "b_SelecionarTodos", Glyph::MarkAll, "Selecionar Todos", 6);
+  b_DesmarcarTodos =
+      markButton(*this, pnlMultiplasSelecao, "b_DesmarcarTodos", Glyph::ClearAll, "Desmarcar Todos", 130);
+  b_InverterSelecao =
+      markButton(*this, pnlMultiplasSelecao, "b_InverterSelecao", Glyph::InvertMarks, "Inverter Seleção", 254);
 
   cxGrid1 = add<ui::Grid>(nullptr, "cxGrid1");
   cxGrid1->setBounds(0, 37 + kSearchBarHeight, 526, 380 - 37 - kSearchBarHeight - 32);
@@ -102,14 +108,14 @@ std::optional<std::vector<std::string>> TF_PesquisaGlobal7Report::Open() {
     ui::application().showException(e);
     return std::nullopt;
   }
-  ui::ModalResult result;
-  try {
-    result = showModal();
-  } catch (...) {
-    InicializaParametros(parametrosPesquisa);
-    throw;
-  }
-  if (result != ui::mrOk) return std::nullopt;
+  // However the showing ends (OK, a close query, the application quitting,
+  // the window destroyed, an error), the next call starts from a reset
+  // request.
+  struct ResetRequest {
+    TParametrosPesquisa& p;
+    ~ResetRequest() { InicializaParametros(p); }
+  } resetRequest{parametrosPesquisa};
+  if (showModal() != ui::mrOk) return std::nullopt;
   std::vector<std::string> keys;
   try {
     buildAnswer(cdsMain_, parametrosPesquisa.utilizaMultiplasSelecao, ResultField, plan_.selColumn, currentDataRow(),
@@ -117,7 +123,6 @@ std::optional<std::vector<std::string>> TF_PesquisaGlobal7Report::Open() {
   } catch (const std::exception&) {
     // What was gathered before the error is the answer.
   }
-  InicializaParametros(parametrosPesquisa);
   return keys;
 }
 

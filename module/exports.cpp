@@ -1,12 +1,12 @@
 // The library's exports: a thin adapter over module_lifecycle. Each export
 // catches every exception, keeps its message for the calling thread, and on
 // Windows then signals the failure to the host as a structured exception,
-// raised after every C++ object of the call has been destroyed.
+// raised after every C++ object of the call has been destroyed. The load
+// and unload hooks are in library_hooks.cpp.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <string>
 
 #include "base/errors.h"
@@ -17,8 +17,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <dlfcn.h>
 #endif
 
 #if defined(_WIN32)
@@ -70,52 +68,6 @@ void signalFailure() noexcept {
 #endif
 }
 
-std::filesystem::path ownPath() {
-#ifdef _WIN32
-  HMODULE self = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&ownPath), &self);
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n = GetModuleFileNameW(self, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) return {};
-    if (n < buffer.size()) return std::filesystem::path(buffer.substr(0, n));
-    buffer.resize(buffer.size() * 2);
-  }
-#else
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&ownPath), &info) && info.dli_fname) return info.dli_fname;
-  return {};
-#endif
-}
-
-void onLoad() noexcept {
-  try {
-    rs::module::loadModule(ownPath());
-  } catch (...) {
-    // Left unloaded: every export then reports that the module did not load.
-  }
-}
-
-void onUnload(rs::module::UnloadReason reason) noexcept {
-  try {
-    rs::module::unloadModule(reason);
-  } catch (...) {
-  }
-}
-
-#ifndef _WIN32
-// Whether exit() has begun. An ELF library's unload handler runs in two
-// situations that need opposite answers: on dlclose() before the C++
-// runtime destroys the library's statics, and at exit() after it has
-// destroyed them (the handlers registered with atexit run before the
-// libraries' unload handlers). The load handler registers markExiting with
-// atexit, which in a shared library is tied to that library: it runs
-// during exit() before the unload handler, and on dlclose() only after it.
-constinit bool processExiting = false;
-void markExiting() noexcept { processExiting = true; }
-#endif
-
 }  // namespace
 
 extern "C" {
@@ -153,23 +105,3 @@ RS_EXPORT void RS_REGISTER_CALL LibExit(void) {
 RS_EXPORT const char* RS_REGISTER_CALL RastreabilidadeLastError(void) { return lastError; }
 
 }  // extern "C"
-
-#ifdef _WIN32
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
-  if (reason == DLL_PROCESS_ATTACH) onLoad();
-  // When the process is ending (reserved != null) other threads are gone
-  // and the C runtime may be half torn down: leave memory to the system.
-  if (reason == DLL_PROCESS_DETACH)
-    onUnload(reserved == nullptr ? rs::module::UnloadReason::LibraryUnloaded
-                                 : rs::module::UnloadReason::ProcessExiting);
-  return TRUE;
-}
-#else
-__attribute__((constructor)) static void rsLibraryLoad() {
-  std::atexit(markExiting);
-  onLoad();
-}
-__attribute__((destructor)) static void rsLibraryUnload() {
-  onUnload(processExiting ? rs::module::UnloadReason::ProcessExiting : rs::module::UnloadReason::LibraryUnloaded);
-}
-#endif

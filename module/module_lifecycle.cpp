@@ -11,6 +11,8 @@
 #include "session/global_library.h"
 #include "session/module_config.h"
 #if RS_MODULE_HAS_UI
+#include "framework/preview7.h"
+#include "framework/print_form7.h"
 #include "lookup/lookup_dialogs.h"
 #include "module/report_windows.h"
 #include "ui/application.h"
@@ -39,6 +41,20 @@ namespace {
 
 constinit bool loaded = false;
 
+// A Global_Library an unload let go of while it was in use; never freed.
+session::TGlobal_Library* libraryAbandoned = nullptr;
+
+// Whether the module's own code is below the caller on this thread's stack:
+// a report run's loop or a modal loop of one of its windows, whose messages
+// reached the host's code that called us.
+bool moduleLoopRunning() {
+#if RS_MODULE_HAS_UI
+  return ui::backgroundWorkRunning() || !ui::application().modalForms().empty();
+#else
+  return false;
+#endif
+}
+
 session::TGlobal_Library& library() {
   if (!session::Global_Library) throw Error("The module has been released (LibExit); no call can be served");
   return *session::Global_Library;
@@ -61,6 +77,7 @@ void releaseModuleObjects() noexcept {
   // libraries they might use.
 #if RS_MODULE_HAS_UI
   destroyReportWindows();
+  framework::previewWindowRunner() = nullptr;
   ui::application().shutdown();
 #endif
   integration::releaseCorrelationTables();
@@ -90,6 +107,12 @@ void loadModule(const std::filesystem::path& libraryPath) {
   // Right after Global_Library, whose connection their queries are bound
   // to; no native window yet.
   lookup::createDialogs(session::Global_Library->DBXConnection);
+  // The parameter windows' Preview shows the module's preview window.
+  framework::previewWindowRunner() = [](reporting::Report& report) {
+    auto preview = ui::createForm<framework::TCF_Preview7>();
+    preview->layoutOptions.format = userFormatSettings();
+    preview->Execute(report);
+  };
 #endif
   fs.shortDateFormat = "dd/mm/yyyy";
   loaded = true;
@@ -122,11 +145,31 @@ void exFRRastreabilidadeSinteseDesossa(bool modal) {
 }
 #endif
 
-void libExit() { releaseSessionObjects(); }
+void libExit() {
+#if RS_MODULE_HAS_UI
+  // The dialog showing, or the window running, would be freed under its
+  // own loop.
+  if (!ui::application().modalForms().empty())
+    throw Error("A window of the module is open; LibExit must wait until it closes");
+#endif
+  releaseSessionObjects();
+}
 
 void unloadModule(UnloadReason reason) {
   loaded = false;
   if (reason == UnloadReason::ProcessExiting) return;
+  if (moduleLoopRunning()) {
+    // Unloaded from the host's code that one of our loops called: the run's
+    // worker and the loops below use the session, the dialogs and the
+    // windows. They are left in memory, not freed under them (see the host
+    // contract: the library must not be unloaded from there).
+    if (session::Global_Library) libraryAbandoned = std::exchange(session::Global_Library, nullptr);
+#if RS_MODULE_HAS_UI
+    lookup::abandonDialogs();
+    abandonReportWindows();
+#endif
+    return;
+  }
 #ifdef _WIN32
   // The host unloaded the library without LibExit. Closing a database
   // session here would unload the Oracle client under the loader lock,

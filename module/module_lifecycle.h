@@ -31,7 +31,9 @@ void exFRRastreabilidadeSinteseDesossa(bool modal);
 // LibExit: destroys the lookup dialogs and Global_Library (which closes the
 // session). Report windows shown without waiting, and the widget layer's
 // owner window, stay until unload. Touches no database when no session was
-// opened. A second call finds nothing left and does nothing.
+// opened. A second call finds nothing left and does nothing. Refused while
+// a window of the module is shown modally (a picker, the preview, a report
+// window): what it would free is under that window's loop.
 void libExit();
 
 // Why the unload sequence runs.
@@ -50,6 +52,9 @@ enum class UnloadReason {
 // tables.
 // Safe to reach more than once and after LibExit: each module-wide object is
 // released at most once, its reference cleared before it is destroyed.
+// Reached from the host's code during a report run or a modal loop of the
+// module (which the host must not do), it frees nothing that those use:
+// the session, the dialogs and the windows are let go of, not destroyed.
 void unloadModule(UnloadReason reason);
 
 // Fails while a report window's run is going on: the host's code that its

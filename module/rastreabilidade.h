@@ -12,6 +12,15 @@
 // - Call SetEmpresa when the user changes company.
 // - Call LibExit once, last, then unload the library.
 // - Every export runs on the host's user-interface thread.
+// - The module's windows let the host's messages through while they wait
+//   (a report running, a modal window such as a picker or the preview), so
+//   the host's code may run then. From there the exports fail with a clear
+//   message while a report runs, and LibExit fails while a window of the
+//   module is shown modally. Never unload the library from there (nor from
+//   within any call of its exports): its code is still on the stack. Its
+//   unload handler then leaves the session and the windows in memory rather
+//   than free them under the running code, but the return into unloaded
+//   code cannot be made safe.
 //
 // Calling convention: on 32-bit x86 the register convention of the host's
 // language: the first three integer/pointer arguments in EAX, EDX, ECX; a

@@ -19,6 +19,8 @@ using Window = reports::TF_RRastreabilidadeSinteseDesossa;
 // The windows shown without waiting, behind a plain pointer like every
 // module-wide object: only the unload sequence destroys them.
 std::vector<std::unique_ptr<Window>>* windowsWithoutWaiting = nullptr;
+// Those an unload let go of while in use; never freed.
+std::vector<std::unique_ptr<Window>>* windowsAbandoned = nullptr;
 
 int64_t wholeSeconds(TDateTime t) { return static_cast<int64_t>(std::floor(t.days() * kSecondsPerDay + 1e-4)); }
 
@@ -60,6 +62,17 @@ void destroyReportWindows() noexcept {
   if (!windows) return;
   // Newest first: the reverse of their creation.
   while (!windows->empty()) windows->pop_back();
+  delete windows;
+}
+
+void abandonReportWindows() noexcept {
+  auto* windows = std::exchange(windowsWithoutWaiting, nullptr);
+  if (!windows) return;
+  if (!windowsAbandoned) {
+    windowsAbandoned = windows;
+    return;
+  }
+  for (auto& w : *windows) windowsAbandoned->push_back(std::move(w));
   delete windows;
 }
 

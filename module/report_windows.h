@@ -33,5 +33,8 @@ std::vector<reports::TF_RRastreabilidadeSinteseDesossa*> reportWindows();
 
 // Destroys the windows shown without waiting (the unload sequence).
 void destroyReportWindows() noexcept;
+// Lets go of them without destroying them: an unload while one of them is
+// running its report, whose frames are still on the stack.
+void abandonReportWindows() noexcept;
 
 }  // namespace rs::module

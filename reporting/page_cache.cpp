@@ -26,8 +26,10 @@ class RunSink : public PageSink {
 PageCache::PageCache(LayoutRange layout, std::size_t capacity, int run)
     : layout_(std::move(layout)), capacity_(std::max<std::size_t>(capacity, 1)), run_(std::max(run, 1)) {}
 
+int PageCache::batch() const { return capacity_ < static_cast<std::size_t>(run_) ? static_cast<int>(capacity_) : run_; }
+
 int PageCache::pageCount() {
-  if (pageCount_ < 0) fill(1, run_);
+  if (pageCount_ < 0) fill(1, batch());
   return pageCount_;
 }
 
@@ -40,9 +42,11 @@ std::shared_ptr<const LaidOutPage> PageCache::page(int number) {
   if (it == entries_.end()) {
     // The run goes the way the reader goes: the pages after this one when
     // paging forwards, the pages before it when paging backwards.
+    // A run never holds more pages than the cache, so the page asked for
+    // is not pushed out by its own run.
     const bool backwards = number < lastAsked_;
-    const int first = backwards ? std::max(1, number - run_ + 1) : number;
-    fill(first, std::min(count, first + run_ - 1));
+    const int first = backwards ? std::max(1, number - batch() + 1) : number;
+    fill(first, std::min(count, first + batch() - 1));
     it = entries_.find(number);
     if (it == entries_.end()) throw Error("The report did not produce page " + std::to_string(number));
   }

@@ -52,6 +52,8 @@ class PageCache {
   int layoutRuns() const { return layoutRuns_; }
 
  private:
+  // Pages per layout run: the read-ahead, at most the capacity.
+  int batch() const;
   void fill(int first, int last);
   void put(int number, std::shared_ptr<const LaidOutPage> p);
 

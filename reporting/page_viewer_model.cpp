@@ -78,12 +78,14 @@ void PageViewerModel::showPage(int number, bool top) {
   if (!generated_) return;
   number = std::clamp(number, 1, std::max(pageCount_, 1));
   const bool changed = number != currentPage_;
-  currentPage_ = number;
   if (changed) {
+    // Laid out before the viewer moves: a page that fails to lay out
+    // leaves the viewer on the page it showed.
     const auto page = cache_->page(number);
     pageWidthMm_ = page->page.widthMm;
     pageHeightMm_ = page->page.heightMm;
   }
+  currentPage_ = number;
   if (top) {
     vpos_ = 0;
     clampPositions();
@@ -102,6 +104,7 @@ void PageViewerModel::goToPage(int number) { showPage(number, true); }
 void PageViewerModel::setZoomSetting(ZoomSetting z) {
   zoom_ = z;
   clampPositions();
+  if (OnZoomChange) OnZoomChange();
   invalidate();
 }
 
@@ -109,6 +112,7 @@ void PageViewerModel::setZoomPercentage(int percent) {
   percent_ = std::clamp(percent, kMinPercent, kMaxPercent);
   zoom_ = ZoomSetting::Percentage;
   clampPositions();
+  if (OnZoomChange) OnZoomChange();
   invalidate();
 }
 

@@ -120,6 +120,8 @@ class PageViewerModel {
   // view must be drawn again.
   std::function<void()> OnPageChange;
   std::function<void()> OnStatusChange;
+  // The zoom changed (a setting, a percentage, Ctrl+wheel).
+  std::function<void()> OnZoomChange;
   std::function<void()> OnInvalidate;
 
  private:

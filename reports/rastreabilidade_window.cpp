@@ -381,6 +381,12 @@ bool TF_RRastreabilidadeSinteseDesossa::ExecutaConsultas(db::Connection& connect
       mostra();
     };
     progress.onTick = mostra;
+    // The host's application is quitting: the run stops without a word,
+    // and the quit request goes on to the loops that wait for it.
+    progress.onQuit = [this, &execucao] {
+      execucao.aplicacaoSaindo = true;
+      B_CancelaClick(*B_Cancela);
+    };
     try {
       ui::runInBackground(
           [this, &execucao, &connection, &emissao](const ui::StepReport& step) {
@@ -397,9 +403,16 @@ bool TF_RRastreabilidadeSinteseDesossa::ExecutaConsultas(db::Connection& connect
       failure = std::current_exception();
     }
   }
-  if (failure && (execucao.cancelada || cancelledOnServer(failure))) {
-    connection.clearCancel();
+  // A cancel or a close that came after the last statement (while the
+  // worker was ending, before this loop saw it) finds no statement to stop:
+  // it is honoured here all the same, and the request it left on the
+  // session must not fail the session's next statement, whoever sends it.
+  connection.clearCancel();
+  const bool naoQuerida = execucao.cancelada || execucao.fecharAoTerminar || modalResult() != ui::mrNone;
+  if (naoQuerida || (failure && cancelledOnServer(failure))) {
     FDados = ReportData{};
+    if (execucao.aplicacaoSaindo)
+      return false;
     if (execucao.fecharAoTerminar)
       close();
     else if (modalResult() == ui::mrNone)

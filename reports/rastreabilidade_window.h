@@ -164,6 +164,8 @@ class TF_RRastreabilidadeSinteseDesossa : public framework::TCF_Print_Form7 {
     db::Connection& connection;
     std::atomic<bool> cancelada{false};
     bool fecharAoTerminar = false;
+    // The application is quitting (a quit request came during the run).
+    bool aplicacaoSaindo = false;
     std::chrono::steady_clock::time_point inicio = std::chrono::steady_clock::now();
     std::string etapa = "Iniciando";
   };

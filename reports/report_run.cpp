@@ -1,9 +1,11 @@
 #include "reports/report_run.h"
 
 #include <cmath>
+#include <exception>
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "base/number_text.h"
 #include "db/query.h"
 #include "session/database_routines.h"
@@ -36,13 +38,22 @@ db::RowSet fetch(db::Connection& connection, StatementText sql, const ReportPara
 }  // namespace
 
 void InsereOrdemProducao(db::Connection& connection, const ReportState& state) {
+  // Converted one line after the other: a line that is not a whole number
+  // stops the refill there, key 1 holding the numbers of the lines before it
+  // (never what an earlier refill left).
   std::vector<db::Value> ordens;
+  std::exception_ptr conversao;
   if (!trimText(state.ordensProducao).empty()) {
-    for (const std::string& line : memoLines(state.ordensProducao))
-      if (!trimText(line).empty()) ordens.push_back(db::Value::integer(strToInt(line)));
+    try {
+      for (const std::string& line : memoLines(state.ordensProducao))
+        if (!trimText(line).empty()) ordens.push_back(db::Value::integer(strToInt(line)));
+    } catch (const ConversionError&) {
+      conversao = std::current_exception();
+    }
   }
   LimpaClausulaIn(connection, kChaveOrdensProducao);
   InsereClausulaInLista(connection, kChaveOrdensProducao, ordens);
+  if (conversao) std::rethrow_exception(conversao);
 }
 
 void InsereOrdensProducaoLotes(db::Connection& connection, ReportState& state) {

@@ -32,6 +32,7 @@ bool Application::hasOwnerWindow() const { return backend().hasOwnerWindow(); }
 void Application::processMessages() { backend().processMessages(); }
 void Application::waitForMessages(std::chrono::milliseconds timeout) { backend().waitForMessages(timeout); }
 void Application::wake() { backend().wake(); }
+bool Application::quitRequested() const { return backend().quitRequested(); }
 
 void Application::showException(const std::exception& e) {
   std::string text = e.what();

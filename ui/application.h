@@ -45,6 +45,9 @@ class Application {
   void waitForMessages(std::chrono::milliseconds timeout);
   // Ends a waitForMessages early; may be called from any thread.
   void wake();
+  // Whether a quit request waits in the queue for the host's loop (a loop
+  // of the module that meets one ends and leaves it there).
+  bool quitRequested() const;
 
   // The standard error box: the error's message, an error icon, OK.
   void showException(const std::exception& e);

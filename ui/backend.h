@@ -140,6 +140,9 @@ class Backend {
   virtual void waitForMessages(std::chrono::milliseconds timeout) = 0;
   // Ends a waitForMessages early; may be called from any thread.
   virtual void wake() = 0;
+  // Whether a quit request (WM_QUIT) waits in the thread's queue; it stays
+  // there.
+  virtual bool quitRequested() const = 0;
   virtual void messageBox(MessageKind kind, std::string_view caption, std::string_view text) = 0;
   virtual void beep() = 0;
   virtual void setWaitCursor(bool on) = 0;

@@ -20,65 +20,37 @@ struct Handover {
   std::mutex mutex;
   std::condition_variable stepShown;
   std::optional<std::string> pendingStep;  // reported, not yet shown
+  // Nobody shows steps any more: a report returns at once.
+  bool abandoned = false;
   bool finished = false;
   std::exception_ptr failure;
 };
 
-}  // namespace
-
-void runInBackground(const std::function<void(const StepReport& step)>& work, const BackgroundWorkDisplay& display) {
-  Application& app = application();
-  app.checkThread();
-  ++runningWork;
-  struct Running {
-    ~Running() { --runningWork; }
-  } running;
-  Handover h;
-
-  const StepReport report = [&h, &app](std::string_view step) {
-    std::unique_lock lock(h.mutex);
-    h.pendingStep = std::string(step);
-    app.wake();
-    h.stepShown.wait(lock, [&h] { return !h.pendingStep; });
+// Shows the steps and handles the messages until the work has finished, a
+// quit request came or a display handler threw.
+void waitForWork(Handover& h, Application& app, const BackgroundWorkDisplay& display) {
+  // A quit request ends the waiting as it ends a modal loop; handling the
+  // messages further would only meet it again at once.
+  const auto quitting = [&app, &display] {
+    if (!app.quitRequested()) return false;
+    if (display.onQuit) display.onQuit();
+    return true;
   };
-
-  std::thread worker([&] {
-    std::exception_ptr failure;
-    try {
-      work(report);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    {
-      std::lock_guard lock(h.mutex);
-      h.finished = true;
-      h.failure = failure;
-    }
-    app.wake();
-  });
-
-  // The worker is joined whatever happens here: a display handler that
-  // throws must not leave it running (std::thread would end the process).
-  struct Join {
-    std::thread& worker;
-    Handover& h;
-    ~Join() {
-      {
-        std::lock_guard lock(h.mutex);
-        h.pendingStep.reset();  // a waiting report goes on
-      }
-      h.stepShown.notify_all();
-      worker.join();
-    }
-  } join{worker, h};
-
   auto nextTick = std::chrono::steady_clock::now() + display.tickInterval;
   for (;;) {
+    if (quitting()) break;
     std::optional<std::string> step;
+    bool finished = false;
     {
       std::lock_guard lock(h.mutex);
-      if (h.finished && !h.pendingStep) break;
+      finished = h.finished && !h.pendingStep;
       step = h.pendingStep;
+    }
+    if (finished) {
+      // A last round: what the user did while the work was ending (a
+      // cancel, a close) is seen before the caller looks at the outcome.
+      app.processMessages();
+      break;
     }
     if (step) {
       if (display.onStep) display.onStep(*step);
@@ -98,6 +70,62 @@ void runInBackground(const std::function<void(const StepReport& step)>& work, co
     app.waitForMessages(std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - now));
     app.processMessages();
   }
+}
+
+}  // namespace
+
+void runInBackground(const std::function<void(const StepReport& step)>& work, const BackgroundWorkDisplay& display) {
+  Application& app = application();
+  app.checkThread();
+  ++runningWork;
+  struct Running {
+    ~Running() { --runningWork; }
+  } running;
+  Handover h;
+
+  const StepReport report = [&h, &app](std::string_view step) {
+    std::unique_lock lock(h.mutex);
+    if (h.abandoned) return;
+    h.pendingStep = std::string(step);
+    app.wake();
+    h.stepShown.wait(lock, [&h] { return !h.pendingStep || h.abandoned; });
+    h.pendingStep.reset();
+  };
+
+  {
+    std::thread worker([&] {
+      std::exception_ptr failure;
+      try {
+        work(report);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      {
+        std::lock_guard lock(h.mutex);
+        h.finished = true;
+        h.failure = failure;
+      }
+      app.wake();
+    });
+
+    // The worker is joined whatever happens here: a display handler that
+    // throws, or a quit request, must not leave it running (std::thread would
+    // end the process), nor waiting for a step nobody will show.
+    struct Join {
+      std::thread& worker;
+      Handover& h;
+      ~Join() {
+        {
+          std::lock_guard lock(h.mutex);
+          h.abandoned = true;  // a waiting report goes on, later ones return at once
+        }
+        h.stepShown.notify_all();
+        worker.join();
+      }
+    } join{worker, h};
+
+    waitForWork(h, app, display);
+  }  // the worker has ended here, whatever ended the waiting
   if (h.failure) std::rethrow_exception(h.failure);
 }
 

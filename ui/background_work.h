@@ -25,10 +25,21 @@ struct BackgroundWorkDisplay {
   // where a display shows the time spent.
   std::function<void()> onTick;
   std::chrono::milliseconds tickInterval{250};
+  // A quit request (WM_QUIT) came while the work runs (on the user-interface
+  // thread): where the work is asked to stop. No message is handled after
+  // it; the request stays queued for the host's own loop.
+  std::function<void()> onQuit;
 };
 
 // Runs `work` on a worker thread and returns when it has ended, rethrowing
-// its exception here. Must be called on the user-interface thread.
+// its exception here, after one more round of the messages waiting then.
+// Must be called on the user-interface thread.
+//
+// The waiting ends early when a quit request arrives (after onQuit) or when
+// a display handler throws: the work is then abandoned, its step reports
+// return at once without being shown, and this call still waits for it to
+// end (it must not outlive what it uses) without handling messages. A
+// display handler's exception reaches the caller before the work's.
 void runInBackground(const std::function<void(const StepReport& step)>& work, const BackgroundWorkDisplay& display);
 
 // Whether a runInBackground is going on. The messages it lets through may

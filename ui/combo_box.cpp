@@ -31,6 +31,12 @@ void ComboBox::userPicked(int i) {
   nativeChanged();
 }
 
+void ComboBox::userChose(int i) {
+  if (i < 0 || i >= int(items_.size())) return;
+  userPicked(i);
+  fire(OnSelect);
+}
+
 LookupList::LookupList(Form& form, Control* parent, std::string name) : ComboBox(form, parent, std::move(name)) {}
 
 void LookupList::setListSource(const db::RowSet* rows, std::string keyField, std::string listField) {

@@ -2,7 +2,7 @@
 // Drop-down lists: ComboBox (a fixed list of texts, not editable) and
 // LookupList (the rows of a row set: one column is the key, another the
 // text shown). OnChange fires when the user picks an entry, not when code
-// sets ItemIndex.
+// sets ItemIndex; OnSelect whenever the user picks one from the open list.
 #include <string>
 #include <vector>
 
@@ -25,8 +25,14 @@ class ComboBox : public Control {
   int dropDownCount() const { return dropDownCount_; }
   void setDropDownCount(int n) { dropDownCount_ = n; }
 
-  // The user picked entry i (backend side).
+  // Fires when the user closes the open list on an entry, the one already
+  // chosen too (OnChange fires first when the choice changed).
+  NotifyEvent OnSelect;
+
+  // The user picked entry i (backend side): a change fires OnChange.
   void userPicked(int i);
+  // The user closed the open list on entry i (backend side).
+  void userChose(int i);
 
  private:
   std::vector<std::string> items_;

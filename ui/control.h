@@ -98,6 +98,11 @@ class Control : public Component {
   MouseEvent OnMouseDown;
 
   // ---- behaviour that kinds of control refine
+  // What a screen reader or a UI-automation script calls the control: its
+  // caption where it has one, else its hint ("" when neither). A control
+  // that draws itself carries it as its native window's text, since nothing
+  // else there names it.
+  virtual std::string accessibleName() const { return hint(); }
   // Runs when the control receives the focus; fires OnEnter.
   virtual void doEnter();
   // Runs when the focus is about to leave; fires OnExit and returns true.

@@ -44,6 +44,18 @@ void Grid::addFieldColumns() {
   setColumns(std::move(cols));
 }
 
+void Grid::setRowIndicator(bool on) {
+  if (rowIndicator_ == on) return;
+  rowIndicator_ = on;
+  changed(Aspect::GridData);
+}
+
+void Grid::setBoldTitles(bool on) {
+  if (boldTitles_ == on) return;
+  boldTitles_ = on;
+  changed(Aspect::GridData);
+}
+
 void Grid::columnsChanged() {
   shown_.clear();
   for (size_t i = 0; i < columns_.size(); ++i)

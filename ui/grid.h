@@ -79,6 +79,13 @@ class Grid : public Control {
 
   bool readOnly() const { return readOnly_; }
   void setReadOnly(bool r) { readOnly_ = r; }
+  // A narrow column before the first, with no title, that marks the
+  // current row with a triangle (as a data grid's row indicator).
+  bool rowIndicator() const { return rowIndicator_; }
+  void setRowIndicator(bool on);
+  // The column titles in the bold form of the grid's font.
+  bool boldTitles() const { return boldTitles_; }
+  void setBoldTitles(bool on);
   // Rows that one page of the view holds (Page Up / Page Down); the backend
   // keeps it up to date.
   int pageRows() const { return pageRows_; }
@@ -107,6 +114,8 @@ class Grid : public Control {
   int currentRow_ = -1;
   int currentColumn_ = 0;
   bool readOnly_ = false;
+  bool rowIndicator_ = false;
+  bool boldTitles_ = false;
   int pageRows_ = 10;
 };
 

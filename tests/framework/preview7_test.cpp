@@ -15,6 +15,7 @@
 #include "framework/report_printer.h"
 #include "reporting/numbered_pages.h"
 #include "support/temp_dir.h"
+#include "ui/application.h"
 #include "ui/headless/screen.h"
 #include "ui/headless/user.h"
 
@@ -84,6 +85,51 @@ TEST_F(Preview7Test, OpensWithTheReportGeneratedOnceInTheFocusedPageBox) {
     EXPECT_EQ(e.item->shortCut(), e.shortCut);
   }
   EXPECT_EQ(p.popupMenu(), p.PopupMenu1);
+}
+
+// With the whole page in view there is nothing to scroll: Page Down and
+// Page Up go to the next and the prior page, shown from their top.
+TEST_F(Preview7Test, PageUpAndPageDownTurnThePageWhenItFitsTheView) {
+  pick(*preview->AdrockComboBox1, 1);  // "Página Inteira"
+  ASSERT_LE(viewer().verticalRange(), viewer().visibleHeight());
+  viewer().goToPage(3);
+  const struct {
+    ui::KeyCode key;
+    int page;
+  } steps[] = {{ui::vk::Next, 4}, {ui::vk::Next, 5}, {ui::vk::Prior, 4}, {ui::vk::Prior, 3}};
+  for (const auto& s : steps) {
+    pressKey(*preview, s.key);
+    EXPECT_EQ(viewer().currentPage(), s.page);
+    EXPECT_EQ(viewer().verticalPosition(), 0);
+    EXPECT_EQ(pageBox(), s.page);
+  }
+}
+
+// A report that fails to generate says so once, when the page box first
+// takes the focus; coming back to the box does not try again.
+TEST_F(Preview7Test, AGenerationErrorIsShownOnceOnTheFirstFocus) {
+  preview.reset();
+  resetScreen();
+  reporting::Sum broken;
+  broken.field = "NOME";
+  broken.resetGroup = "no such group";
+  broken.box = {0, 0, 40, 0};
+  doc.report->pageFooter.add(broken);
+  preview = ui::createForm<TCF_Preview7>();
+  preview->Attach(*doc.report);
+  // The first focus comes through the window's messages, whose errors go
+  // to the error box.
+  ui::application().guarded([&] { preview->show(); });
+  ASSERT_EQ(screen().messages.size(), 1u);
+  EXPECT_EQ(screen().messages[0].kind, ui::MessageKind::Error);
+  EXPECT_NE(screen().messages[0].text.find("no such group"), std::string::npos) << screen().messages[0].text;
+  EXPECT_EQ(preview->activeControl(), preview->NumEdit1);
+  pressKey(*preview, 'Z', ui::Shift::Ctrl);
+  pressKey(*preview, 'G', ui::Shift::Ctrl);
+  EXPECT_EQ(preview->activeControl(), preview->NumEdit1);
+  EXPECT_EQ(screen().messages.size(), 1u);
+  EXPECT_EQ(preview->generations(), 1);
+  EXPECT_FALSE(viewer().generated());
 }
 
 TEST_F(Preview7Test, EscClosesTheWindowFromTheZoomList) {
@@ -170,6 +216,38 @@ TEST_F(Preview7Test, TheWheelOverThePageScrollsAndWithCtrlZoomsButNotOverTheTool
   turnWheel(*preview->ppViewer1, -2, ui::Shift::Ctrl);
   EXPECT_LT(viewer().zoomPercentage(), 100);
   EXPECT_EQ(pageBox(), 1);
+}
+
+// After a Ctrl+wheel zoom the list shows the zoom in effect (no entry when
+// none names it), and picking an entry applies it, the entry shown before
+// the wheel and the one shown now too, and returns to the page box.
+TEST_F(Preview7Test, TheZoomListFollowsTheWheelAndAnyPickApplies) {
+  auto* list = preview->AdrockComboBox1;
+  pick(*list, 8);  // 150%
+  turnWheel(*preview->ppViewer1, -1, ui::Shift::Ctrl);
+  EXPECT_EQ(viewer().zoomPercentage(), 125);
+  EXPECT_EQ(list->itemIndex(), -1) << "no entry names 125%";
+  pressKey(*preview, 'Z', ui::Shift::Ctrl);
+  pick(*list, 8);  // the entry chosen before the wheel
+  EXPECT_EQ(viewer().zoomPercentage(), 150);
+  EXPECT_EQ(list->text(), "150%");
+  EXPECT_EQ(preview->activeControl(), preview->NumEdit1);
+
+  turnWheel(*preview->ppViewer1, -2, ui::Shift::Ctrl);
+  EXPECT_EQ(viewer().zoomPercentage(), 100);
+  EXPECT_EQ(list->text(), "100%");
+  pressKey(*preview, 'Z', ui::Shift::Ctrl);
+  pick(*list, 7);  // the entry shown: still a pick
+  EXPECT_EQ(viewer().zoomPercentage(), 100);
+  EXPECT_EQ(preview->activeControl(), preview->NumEdit1);
+
+  pick(*list, 2);  // "Tamanho Normal" is 100% too and stays shown
+  turnWheel(*preview->ppViewer1, 1, ui::Shift::Ctrl);
+  turnWheel(*preview->ppViewer1, -1, ui::Shift::Ctrl);
+  EXPECT_EQ(list->text(), "100%");
+  pick(*list, 0);
+  EXPECT_EQ(viewer().zoomSetting(), reporting::ZoomSetting::PageWidth);
+  EXPECT_EQ(list->text(), "Largura da Página");
 }
 
 TEST_F(Preview7Test, ThePageBoxFollowsEveryKindOfNavigation) {

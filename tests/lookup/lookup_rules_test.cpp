@@ -144,6 +144,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Single mode: column i goes to slot i + 1, no mark column.
         SlotCase{"single with flag", {"CODIGO", "NOME", "ativo"}, false, "ATIVO",
                  {-1, 0, 1, 2, -1, -1, -1, -1, -1, -1, 2}, {F, T, T, F, F, F, F, F, F, F, F}, {"CODIGO", "NOME"}, 2},
+        // A SEL column in single mode is data shown like any other, but
+        // not a column to search.
+        SlotCase{"single with SEL", {"SEL", "Destino", "Descrição"}, false, "",
+                 {-1, 0, 1, 2, -1, -1, -1, -1, -1, -1, -1}, {F, T, T, T, F, F, F, F, F, F, F},
+                 {"Destino", "Descrição"}, 3},
         // Beyond the nine data slots nothing is shown.
         SlotCase{"too wide", {"SEL", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K"}, true, "",
                  {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1}, {T, T, T, T, T, T, T, T, T, T, F},

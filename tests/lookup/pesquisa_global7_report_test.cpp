@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "lookup/lookup_fixture.h"
 #include "reports/report_statements.h"
 #include "ui/application.h"
+#include "ui/text_utf.h"
+#include "ui/headless/recording_canvas.h"
 #include "ui/headless/screen.h"
 #include "ui/headless/user.h"
 
@@ -291,6 +295,101 @@ TEST_F(MultiSelectTest, CancelResetsTheRequestAndTheBoxAndCaseModeSurvive) {
     pressKey(f, ui::vk::Escape);
   });
   EXPECT_FALSE(dialog_->Open().has_value());
+}
+
+// The search the dialog runs on showing, with the box kept from the last
+// call, shows one row and waits; a search of the user that finds one row
+// accepts it.
+TEST_F(MultiSelectTest, AFirstSearchOnOneRowShowsItAndTheUsersOwnAccepts) {
+  request(kDestinos);
+  whenModalShows([&](ui::Form& f) {
+    typeText(f, "HIN");
+    closeBox(f);
+  });
+  EXPECT_FALSE(dialog_->Open().has_value());
+  request(kDestinos);
+  bool waited = false;
+  whenModalShows([&](ui::Form& f) {
+    EXPECT_EQ(shown(), (Keys{"CHN"}));
+    waited = f.modalResult() == ui::mrNone;
+    pressKey(f, ui::vk::Return);  // the same search, now the user's
+  });
+  const auto answer = dialog_->Open();
+  EXPECT_EQ(pendingModalActions(), 0u) << "the first search accepted before the user saw the row";
+  EXPECT_TRUE(waited);
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(*answer, Keys{"CHN"});
+}
+
+// A double click on an empty result does nothing: nothing to mark, no
+// answer, the dialog stays.
+TEST_F(MultiSelectTest, ADoubleClickOnAnEmptyResultDoesNothing) {
+  request(kDestinos);
+  bool stayed = false;
+  whenModalShows([&](ui::Form& f) {
+    auto& d = static_cast<TF_PesquisaGlobal7Report&>(f);
+    typeText(f, "ZZZ");
+    pressKey(f, ui::vk::Return);
+    ASSERT_TRUE(shown().empty());
+    doubleClickCell(*d.cxGrid1, 0, 1);
+    stayed = f.modalResult() == ui::mrNone;
+    pressKey(f, ui::vk::Escape);
+  });
+  EXPECT_FALSE(dialog_->Open().has_value());
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(screen().messages.empty());
+}
+
+// The marking buttons show a picture (boxes) left of their caption, and
+// the caption fits beside it.
+TEST_F(MultiSelectTest, TheMarkingButtonsDrawABoxPictureLeftOfTheirCaption) {
+  for (ui::FlatButton* b : {dialog_->b_SelecionarTodos, dialog_->b_DesmarcarTodos, dialog_->b_InverterSelecao}) {
+    SCOPED_TRACE(b->caption());
+    const RecordingCanvas canvas = paint(*b);
+    const DrawOp* caption = nullptr;
+    int boxes = 0, rightmostBox = 0;
+    for (const DrawOp& op : canvas.ops()) {
+      if (op.kind == DrawOp::Kind::TextRect && op.text == b->caption()) caption = &op;
+      if (op.kind == DrawOp::Kind::Frame) {
+        ++boxes;
+        rightmostBox = std::max(rightmostBox, op.rect.right);
+      }
+    }
+    ASSERT_NE(caption, nullptr);
+    EXPECT_GT(boxes, 0);
+    EXPECT_LE(rightmostBox, caption->rect.left);
+    EXPECT_GE(caption->rect.right - caption->rect.left,
+              static_cast<int>(ui::toU32(b->caption()).size()) *
+                  (caption->font.bold ? RecordingCanvas::kBoldCharWidth : RecordingCanvas::kCharWidth));
+    EXPECT_LE(caption->rect.right, b->width());
+  }
+}
+
+// A showing that ends without a close query (the application quitting, the
+// window destroyed with the host's) resets the request all the same: the
+// next call does not inherit its flag column.
+TEST_F(MultiSelectTest, EveryEndingOtherThanOKResetsTheRequest) {
+  struct Case {
+    const char* what;
+    std::function<void()> end;
+  } cases[] = {{"quit", [] { postQuit(); }}, {"host window destroyed", [] { destroyHostWindow(); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetScreen();
+    dialog_ = ui::createForm<TF_PesquisaGlobal7Report>(connection());
+    request(kDestinos);
+    dialog_->parametrosPesquisa.nomeCampoAtivo = "DESCRICAO";
+    dialog_->parametrosPesquisa.DefaultField = 1;
+    whenModalShows([&](ui::Form&) { c.end(); });
+    EXPECT_FALSE(dialog_->Open().has_value());
+    EXPECT_EQ(pendingModalActions(), 0u);
+    const TParametrosPesquisa& p = dialog_->parametrosPesquisa;
+    EXPECT_TRUE(p.Sql.empty());
+    EXPECT_TRUE(p.nomeCampoAtivo.empty());
+    EXPECT_FALSE(p.utilizaMultiplasSelecao);
+    EXPECT_EQ(p.DefaultField, 2);
+  }
+  resetScreen();
 }
 
 TEST_F(MultiSelectTest, EnterInTheBoxSearchesAndMovesToTheGridOnlyWhenNothingIsFound) {

@@ -117,6 +117,45 @@ TEST_F(SinglePickTest, SingleStyleHasNoSearchEnterAcceptsF3DoesNothing) {
   EXPECT_EQ(text(dialog_->Open(kComRowId, 3, 2, 3, pgStyle::pgSingle, "Destino")), "CARNES D'ORO");
 }
 
+// Between calls the box's text and the case mode survive; the statement,
+// its search and order, the search column and the operator come afresh
+// from each call.
+TEST_F(SinglePickTest, OnlyTheBoxAndTheCaseModeSurviveBetweenCalls) {
+  whenModalShows([&](ui::Form& f) {
+    auto& d = static_cast<TF_PesquisaGlobal7&>(f);
+    click(*d.bar.RadioIdentico);
+    pick(*d.bar.ComboBox2, 0);  // "Iniciado"
+    d.bar.Word_Search->setFocus();
+    typeText(f, "C");
+    pressKey(f, ui::vk::Return);  // CARNES D'ORO, CHINA
+    clickTitle(*d.DBGrid1, 0);    // ordered by Destino
+    pressKey(f, ui::vk::Escape);
+  });
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(dialog_->Open(kComRowId, 2, 3, 3, pgStyle::pgWordSearch, "")));
+  whenModalShows([&](ui::Form& f) {
+    auto& d = static_cast<TF_PesquisaGlobal7&>(f);
+    EXPECT_EQ(d.bar.Word_Search->text(), "C");
+    EXPECT_TRUE(d.bar.RadioIdentico->checked());
+    EXPECT_EQ(d.bar.ComboBox1->text(), "Destino");
+    EXPECT_EQ(d.bar.ComboBox2->text(), "Contendo");
+    EXPECT_EQ(d.statement(), (Lines{"SELECT * FROM (", kComRowId, ")", "/* Clausula WHERE */",
+                                    "/* Clausula ORDER BY */", "ORDER BY \"Descrição\""}));
+    EXPECT_EQ(column(1), (Lines{"DOR", "CHN", "ue2", "HL", "UE"}));
+    pressKey(f, ui::vk::Escape);
+  });
+  EXPECT_TRUE(
+      std::holds_alternative<std::monostate>(dialog_->Open(kComRowId, 2, 2, 3, pgStyle::pgWordSearch, "Descrição")));
+}
+
+// A double click on an empty result accepts it, and the answer is null.
+TEST_F(SinglePickTest, ADoubleClickOnAnEmptyResultGivesNull) {
+  whenModalShows([&](ui::Form& f) { doubleClickCell(*static_cast<TF_PesquisaGlobal7&>(f).DBGrid1, 0, 0); });
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(
+      dialog_->Open("select sigla from vorna_pec.destino_abate where 1 = 0", 1, 1, 3, pgStyle::pgSingle, "")));
+  EXPECT_EQ(pendingModalActions(), 0u);
+  EXPECT_TRUE(screen().messages.empty());
+}
+
 TEST_F(SinglePickTest, OkOnAnEmptyResultAndCancelGiveNull) {
   whenModalShows([&](ui::Form& f) { click(*static_cast<TF_PesquisaGlobal7&>(f).bar.B_OK); });
   EXPECT_TRUE(std::holds_alternative<std::monostate>(

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "lookup/lookup_dialogs.h"
+#include "module/rastreabilidade.h"
 #include "module/module_lifecycle.h"
 #include "session/global_library.h"
 #include "session/module_config.h"
@@ -178,6 +180,83 @@ TEST_F(ReportWindowExport, CallsDuringARunAreRefused) {
   EXPECT_TRUE(refused);
   EXPECT_EQ(pendingModalActions(), 0u) << "the preview did not show";
   EXPECT_NO_THROW(checkNoReportRunning());
+}
+
+// The same, through the exported entry points the host calls: each call
+// made from the host's code during a run fails with the message, and the
+// run goes on to its preview with the session and the dialogs intact.
+TEST_F(ReportWindowExport, ExportsCalledDuringARunAreRefusedThroughTheEntryPoints) {
+  exFRRastreabilidadeSinteseDesossa(false);
+  auto& window = *reportWindows().at(0);
+  std::vector<std::string> errors;
+  whileBusy([&] {
+    SetEmpresa(2);
+    errors.push_back(RastreabilidadeLastError());
+    DBSyncXE(nullptr, nullptr, connectionText().c_str());
+    errors.push_back(RastreabilidadeLastError());
+    Ex_F_RRastreabilidadeSinteseDesossa(nullptr, 0);
+    errors.push_back(RastreabilidadeLastError());
+    LibExit();
+    errors.push_back(RastreabilidadeLastError());
+  });
+  whenModalShows([](ui::Form& preview) { pressKey(preview, ui::vk::Escape); });
+  click(*window.B_Visualiza);
+  EXPECT_EQ(pendingModalActions(), 0u) << "the preview did not show";
+  EXPECT_TRUE(screen().messages.empty());
+  ASSERT_EQ(errors.size(), 4u);
+  for (const std::string& e : errors) EXPECT_NE(e.find("report is being run"), std::string::npos) << e;
+  EXPECT_TRUE(session::Global_Library);
+  EXPECT_TRUE(lookup::F_PesquisaGlobal7Report);
+  EXPECT_EQ(reportWindows().size(), 1u);
+  SetEmpresa(2);
+  EXPECT_STREQ(RastreabilidadeLastError(), "");
+}
+
+// LibExit from the host's code while a picker shows would free the dialog
+// under its own modal loop: it is refused until the picker has closed.
+TEST_F(ReportWindowExport, LibExitWhileAPickerShowsIsRefusedUntilItCloses) {
+  exFRRastreabilidadeSinteseDesossa(false);
+  auto& window = *reportWindows().at(0);
+  std::string error;
+  whenModalShows([&](ui::Form& picker) {
+    LibExit();
+    error = RastreabilidadeLastError();
+    EXPECT_EQ(&picker, lookup::F_PesquisaGlobal7Report);
+    pressKey(picker, ui::vk::Escape);
+  });
+  click(*window.b_pesquisaDestino);
+  EXPECT_EQ(pendingModalActions(), 0u) << "the picker did not show";
+  EXPECT_NE(error.find("LibExit must wait"), std::string::npos) << error;
+  EXPECT_TRUE(screen().messages.empty());
+  ASSERT_TRUE(lookup::F_PesquisaGlobal7Report);
+  LibExit();
+  EXPECT_STREQ(RastreabilidadeLastError(), "");
+  EXPECT_FALSE(lookup::F_PesquisaGlobal7Report);
+}
+
+// An unload reached from the host's code during a run frees nothing the
+// run uses: the worker ends its statements on a live session and the
+// window that ran it is still there (the memory is left to the process).
+TEST_F(ReportWindowExport, AnUnloadDuringARunLeavesWhatTheRunUses) {
+  exFRRastreabilidadeSinteseDesossa(false);
+  auto* window = reportWindows().at(0);
+  session::TGlobal_Library* library = session::Global_Library;
+  bool unloaded = false;
+  whileBusy([&] {
+    unloadModule(UnloadReason::LibraryUnloaded);
+    unloaded = true;
+  });
+  whenModalShows([](ui::Form& preview) { pressKey(preview, ui::vk::Escape); });
+  click(*window->B_Visualiza);
+  ASSERT_TRUE(unloaded);
+  EXPECT_FALSE(moduleLoaded());
+  EXPECT_FALSE(session::Global_Library);
+  EXPECT_TRUE(reportWindows().empty());
+  EXPECT_FALSE(window->executando());
+  EXPECT_TRUE(window->pnlFiltros->enabled());
+  EXPECT_GT(window->dados().cds_RelEntradas.columnCount(), 0u) << "the statements ran to their end";
+  EXPECT_TRUE(library->DBXConnection.connected());
+  window->hide();
 }
 
 // The host's road after a lost session: the window shows the server's

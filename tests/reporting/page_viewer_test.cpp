@@ -3,6 +3,7 @@
 // renderer uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -49,6 +50,35 @@ TEST(PageCache, LaysOutPagesOnDemandAndKeepsAtMostItsCapacity) {
   EXPECT_EQ(cache.layoutRuns(), runs) << "a cached page is not laid out again";
 }
 
+// The page used longest ago leaves first, not the page laid out first: page
+// 1, visited again after page 5's run, outlives page 9's run.
+TEST(PageCache, ThePageUsedLongestAgoLeavesFirst) {
+  auto doc = test::numberedPages(20);
+  PageCache cache(rangeOf(*doc.report), 8, 4);
+  for (int n : {1, 5, 1, 9}) cache.page(n);
+  EXPECT_EQ(cache.size(), 8u);
+  const int runs = cache.layoutRuns();
+  EXPECT_EQ(firstText(*cache.page(1)), "Linha 1");
+  EXPECT_EQ(cache.layoutRuns(), runs) << "page 1 was laid out again";
+  cache.page(2);
+  EXPECT_EQ(cache.layoutRuns(), runs + 1) << "page 2, untouched since its run, had left";
+}
+
+// A cache smaller than the read-ahead still hands out every page asked
+// for, forwards and backwards, and keeps to its capacity.
+TEST(PageCache, ACapacityBelowTheReadAheadKeepsThePageAskedFor) {
+  auto doc = test::numberedPages(12);
+  for (std::size_t capacity : {1u, 2u, 3u}) {
+    SCOPED_TRACE(capacity);
+    PageCache cache(rangeOf(*doc.report), capacity, 4);
+    for (int n : {1, 2, 7, 12, 11, 3, 3}) {
+      ASSERT_NO_THROW(cache.page(n)) << "page " << n;
+      EXPECT_EQ(cache.page(n)->page.number, n);
+      EXPECT_LE(cache.size(), capacity);
+    }
+  }
+}
+
 TEST(PageCache, PageOutsideTheReportIsAnError) {
   auto doc = test::numberedPages(3);
   PageCache cache(rangeOf(*doc.report));
@@ -69,6 +99,28 @@ class ViewerModel : public ::testing::Test {
   PageViewerModel model;
   int pageChanges = 0;
 };
+
+// A page whose layout fails leaves the viewer on the page it showed, which
+// still draws; the failure reaches the caller of the move.
+TEST(ViewerModelFailure, APageThatFailsToLayOutLeavesTheViewerWhereItWas) {
+  auto doc = test::numberedPages(12);
+  const PageCache::LayoutRange real = rangeOf(*doc.report);
+  PageViewerModel model;
+  // The layout fails from page 7 on, as a report whose data breaks there.
+  model.attach(
+      [real](PageSink& sink, int first, int last, bool count) {
+        if (last >= 7 && !count) throw Error("layout failed");
+        return real(sink, first, std::min(last, 6), count);
+      },
+      4);
+  model.setViewSize(800, 600);
+  model.generate();
+  model.goToPage(3);
+  EXPECT_THROW(model.goToPage(8), Error);
+  EXPECT_EQ(model.currentPage(), 3);
+  ASSERT_NO_THROW(model.currentPageContent());
+  EXPECT_EQ(firstText(*model.currentPageContent()), "Linha 3");
+}
 
 TEST_F(ViewerModel, GenerateShowsTheTopOfPageOneWithTheCountInTheStatus) {
   EXPECT_EQ(model.pageCount(), 12);

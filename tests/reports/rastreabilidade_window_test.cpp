@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "db/query.h"
@@ -611,6 +612,17 @@ TEST_F(RunTest, AConversionErrorStopsTheRunAndTheWindowStaysUsable) {
     ASSERT_EQ(screen().messages.size(), 1u);
     EXPECT_EQ(screen().messages[0].text, "'12a' is not a valid integer value");
     EXPECT_FALSE(w.botaoClicado());
+    // Key 1 holds the numbers of the lines before the bad one, never what
+    // an earlier run left there.
+    const RunResult typed = [&] {
+      w.edtOrdemProducao->setText("700");
+      return visualiza(w);
+    }();
+    EXPECT_EQ(typed.lists[0], (Texts{"700"}));
+    w.edtOrdemProducao->setText("500\r\n 42\r\n\r\n12a\r\n600");
+    click(*w.B_Visualiza);
+    ASSERT_EQ(screen().messages.size(), 2u);
+    EXPECT_EQ(filterList(1), (Texts{"42", "500"}));
     w.edtOrdemProducao->setText("500");
     const RunResult r = visualiza(w);
     EXPECT_EQ(r.lists[0], (Texts{"500"}));
@@ -650,6 +662,32 @@ TEST_F(RunTest, ImprimeGoesToThePrintDialogWithTheSameReport) {
   framework::printDialogRunner() = framework::showSystemPrintDialog;
 }
 
+// What a screen reader or a test script reads of the controls that draw
+// themselves: every button of the module's windows has a name (a picture
+// button its hint), every label its caption.
+TEST_F(WindowTest, EveryButtonAndLabelOfTheModulesWindowsHasAName) {
+  auto preview = ui::createForm<framework::TCF_Preview7>();
+  const ui::Form* forms[] = {window_.get(), preview.get(), lookup::F_PesquisaGlobal7,
+                             lookup::F_PesquisaGlobal7Report};
+  int buttons = 0;
+  for (const ui::Form* f : forms) {
+    ASSERT_TRUE(f);
+    for (const auto& c : f->controls()) {
+      SCOPED_TRACE(f->name() + "." + c->name());
+      if (auto* b = dynamic_cast<const ui::FlatButton*>(c.get())) {
+        ++buttons;
+        EXPECT_FALSE(b->accessibleName().empty());
+        EXPECT_EQ(b->accessibleName(), b->caption().empty() ? b->hint() : b->caption());
+      } else if (auto* l = dynamic_cast<const ui::Label*>(c.get())) {
+        EXPECT_EQ(l->accessibleName(), l->caption());
+      }
+    }
+  }
+  EXPECT_GT(buttons, 0);
+  // A picker button names what it looks for.
+  EXPECT_EQ(window_->b_pesquisaDestino->accessibleName(), "Pesquisar destinos (F3)");
+}
+
 // ---- a run in progress: its display, cancelling it, closing, a lost session
 
 // What the user saw each time the window let messages through during a
@@ -662,7 +700,11 @@ struct RunWatch {
   std::vector<Moment> moments;
   std::string actAt;  // the step (progress text's start) at which to act
   std::function<void()> action;
+  // Not zero: act this long after the step was shown, on the next round of
+  // messages, when the worker has long passed its last check for a cancel.
+  std::chrono::milliseconds late{0};
   bool acted = false;
+  bool stepSeen = false;
 
   // Watches every round of messages until the run ends.
   void watch(Window& w) {
@@ -671,10 +713,13 @@ struct RunWatch {
       moments.push_back({w.lblProgresso->caption(), w.pnlProgresso->visible(),
                          w.pnlFiltros->enabled() || w.dtDataInicio->enabled() || w.edtDestinos->enabled(),
                          w.B_Visualiza->enabled(), screen().hostEnabled});
-      if (!acted && action && moments.back().progress.starts_with(actAt)) {
+      const bool atStep = moments.back().progress.starts_with(actAt);
+      if (!acted && action && (late.count() == 0 ? atStep : stepSeen)) {
+        std::this_thread::sleep_for(late);
         acted = true;
         action();
       }
+      stepSeen = stepSeen || atStep;
       watch(w);
     });
   }
@@ -786,6 +831,113 @@ TEST_F(RunTest, ClosingTheWindowDuringARunCancelsItAndCloses) {
     EXPECT_TRUE(screen().messages.empty());
     EXPECT_EQ(watch.steps().back(), "Lendo as caixas produzidas");
     EXPECT_NE(w.modalResult(), ui::mrNone);
+  });
+}
+
+// A cancel or a close that arrives after the run's last statement, while
+// the worker is ending and before the window has seen it end: no statement
+// is left to stop, yet the run is over as asked (no preview, no print
+// dialog, the window closes when asked to), and the request leaves nothing
+// armed on the session for its next statement.
+TEST_F(RunTest, ALateCancelOrCloseIsHonouredAndLeavesTheSessionClean) {
+  using namespace std::chrono_literals;
+  RunResult whole;
+  withWindow([&](Window& w) { whole = visualiza(w); });
+  struct Case {
+    const char* what;
+    std::function<void(Window&)> act;
+    bool closes;
+  } cases[] = {
+      {"&Cancela", [](Window& w) { click(*w.B_Cancela); }, false},
+      {"&Sair", [](Window& w) { click(*w.B_Sair); }, true},
+      {"the close box", [](Window& w) { closeBox(w); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetScreen();
+    withWindow([&](Window& w) {
+      RunWatch watch;
+      watch.actAt = "Montando o relatório";
+      watch.late = 100ms;
+      watch.action = [&] { c.act(w); };
+      watch.watch(w);
+      click(*w.B_Visualiza);  // no preview scripted: none may show
+      EXPECT_TRUE(watch.acted);
+      EXPECT_FALSE(w.executando());
+      EXPECT_EQ(w.dados().cds_Relatorio.rowCount(), 0u);
+      if (c.closes) {
+        EXPECT_TRUE(screen().messages.empty());
+        EXPECT_NE(w.modalResult(), ui::mrNone);
+      } else {
+        ASSERT_EQ(screen().messages.size(), 1u);
+        EXPECT_EQ(screen().messages[0].text, kExecucaoCancelada);
+        EXPECT_EQ(w.modalResult(), ui::mrNone);
+      }
+      // The session's next statement, whoever sends it, runs.
+      EXPECT_NO_THROW(session::GetDataHoraServidor(connection()));
+      if (!c.closes) EXPECT_EQ(visualiza(w), whole);
+    });
+  }
+}
+
+// A window shown without waiting, closed during a run at a step or after
+// the last statement: the run stops, the window hides, nothing else shows.
+TEST_F(RunTest, ClosingAWindowShownWithoutWaitingDuringARunHidesItOnceTheRunStops) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* step;
+    std::chrono::milliseconds late;
+  } cases[] = {{"Lendo as caixas produzidas", 0ms}, {"Montando o relatório", 100ms}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    resetScreen();
+    Window& w = *window_;
+    w.show();
+    ASSERT_TRUE(w.showing());
+    RunWatch watch;
+    watch.actAt = c.step;
+    watch.late = c.late;
+    watch.action = [&w] { closeBox(w); };
+    watch.watch(w);
+    click(*w.B_Visualiza);  // no preview scripted: none may show
+    EXPECT_TRUE(watch.acted);
+    EXPECT_TRUE(screen().messages.empty());
+    EXPECT_FALSE(w.showing());
+    EXPECT_FALSE(w.executando());
+    EXPECT_NO_THROW(session::GetDataHoraServidor(connection()));
+  }
+}
+
+// The host's application quits during a run (WM_QUIT): the run stops at
+// once without a word, no message is handled after the quit, which stays
+// queued for the host's loop, and the window's modal showing ends with it.
+TEST_F(RunTest, AQuitRequestDuringARunStopsItAndStaysQueuedForTheHost) {
+  RunWatch watch;
+  watch.actAt = "Lendo as caixas produzidas";
+  watch.action = [] { postQuit(3); };
+  whenModalShows([&](ui::Form& f) {
+    auto& w = static_cast<Window&>(f);
+    watch.watch(w);
+    click(*w.B_Visualiza);  // no preview scripted: none may show
+  });
+  EXPECT_EQ(window_->showModal(), ui::mrCancel);
+  EXPECT_TRUE(watch.acted);
+  EXPECT_TRUE(watch.moments.back().progress.starts_with("Lendo as caixas produzidas"))
+      << "a round of messages was handled after the quit: " << watch.moments.back().progress;
+  EXPECT_TRUE(screen().messages.empty());
+  EXPECT_TRUE(screen().quitPosted);
+  EXPECT_FALSE(window_->executando());
+  EXPECT_EQ(window_->dados().cds_Relatorio.rowCount(), 0u);
+  EXPECT_NO_THROW(session::GetDataHoraServidor(connection()));
+}
+
+// A cancel request left on the session before the run starts (a statement
+// it never met) does not stop the new run.
+TEST_F(RunTest, ACancelRequestArmedBeforeTheRunDoesNotCancelIt) {
+  withWindow([&](Window& w) {
+    connection().cancel();
+    EXPECT_GT(visualiza(w).pagesShown, 0);
+    EXPECT_TRUE(screen().messages.empty());
   });
 }
 

@@ -144,21 +144,32 @@ TEST_F(ReportRun, SendsAsManyStatementsForOneOrderAsForMany) {
   EXPECT_EQ(count("500", "UE"), count("500\n501\n510\n520\n600", "UE\nCHN\nHL"));
 }
 
-TEST_F(ReportRun, NonNumericOrderLineStopsBeforeAnyStatement) {
-  session.setOrders({777});
-  for (const char* bad : {"500\nABC\n600", "500 \n600", "12x", "0x10", "$10"}) {
-    SCOPED_TRACE(bad);
-    state.ordensProducao = bad;
-    const uint64_t before = session.connection().statementsSent();
+// A line that is not a whole number stops the run at that line: key 1 then
+// holds the numbers of the lines before it, never what an earlier run left
+// there.
+TEST_F(ReportRun, NonNumericOrderLineStopsTheRunWithTheLinesBeforeItInKey1) {
+  const struct {
+    const char* memo;
+    std::vector<double> key1;
+  } cases[] = {
+      {"500\nABC\n600", {500}},
+      {" 42\n500 \n600", {42}},  // a trailing blank is not a number
+      {"12x", {}},
+      {"0x10", {}},
+      {"$10", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.memo);
+    session.setOrders({777});
+    state.ordensProducao = c.memo;
     try {
       runReport(session.connection(), state);
       FAIL() << "the run went on";
     } catch (const ConversionError& e) {
       EXPECT_NE(std::string(e.what()).find("is not a valid integer value"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(session.connection().statementsSent(), before);
+    EXPECT_EQ(list(kChaveOrdensProducao), c.key1);
   }
-  EXPECT_EQ(list(kChaveOrdensProducao), (std::vector<double>{777}));
 }
 
 }  // namespace

@@ -99,6 +99,7 @@ void expectTable(const test::ReadSheet& sheet, const db::RowSet& rows, const std
 
   int row = 2;
   std::map<int, double> grand;
+  std::map<int, Kind> kindOf;
   size_t first = 0;
   groupsSeen = 0;
   for (size_t r = 0; r < rows.rowCount(); ++r) {
@@ -130,6 +131,7 @@ void expectTable(const test::ReadSheet& sheet, const db::RowSet& rows, const std
           EXPECT_EQ(cell->number(), f.isNull() ? 0 : f.asFloat()) << e.field;
           EXPECT_EQ(cell->numberFormat, e.kind == Kind::Count ? "#,##0" : "#,##0.000") << e.field;
           grand[e.column] += f.isNull() ? 0 : f.asFloat();
+          kindOf[e.column] = e.kind;
           break;
         case Kind::Date:
         case Kind::ShortDate:
@@ -162,6 +164,8 @@ void expectTable(const test::ReadSheet& sheet, const db::RowSet& rows, const std
                               std::to_string(row - 1) + ")");
       EXPECT_NEAR(t->cachedNumber(), sum, 1e-9) << e.field;
       EXPECT_TRUE(t->bold);
+      // The totals keep their column's format: weights to the gram.
+      EXPECT_EQ(t->numberFormat, e.kind == Kind::Count ? "#,##0" : "#,##0.000") << e.field;
     }
     first = r + 1;
     ++row;
@@ -179,6 +183,7 @@ void expectTable(const test::ReadSheet& sheet, const db::RowSet& rows, const std
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->value, "=SUBTOTAL(9," + letter(col) + "2:" + letter(col) + std::to_string(row - 1) + ")");
     EXPECT_NEAR(t->cachedNumber(), sum, 1e-9);
+    EXPECT_EQ(t->numberFormat, kindOf[col] == Kind::Count ? "#,##0" : "#,##0.000") << letter(col);
   }
   EXPECT_EQ(sheet.lastRow(), row);
 }

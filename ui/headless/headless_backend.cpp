@@ -186,6 +186,8 @@ class HeadlessBackend : public Backend {
     wakeSignal_.notify_all();
   }
 
+  bool quitRequested() const override { return state().screen.quitPosted; }
+
   std::unique_ptr<HeldChars> holdPendingChars() override { return std::make_unique<HeadlessHeldChars>(); }
 
   void messageBox(MessageKind kind, std::string_view caption, std::string_view text) override {

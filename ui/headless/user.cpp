@@ -187,7 +187,7 @@ void clickTitle(Grid& grid, int col) {
 void pick(ComboBox& list, int index) {
   application().guarded([&] {
     if (!list.focused()) list.form().setActiveControl(&list);
-    list.userPicked(index);
+    list.userChose(index);
   });
 }
 

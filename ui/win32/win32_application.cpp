@@ -331,6 +331,12 @@ class Win32Backend : public Backend {
     if (HANDLE event = gRegistered.wake) SetEvent(event);
   }
 
+  // Looked at without taking it: PM_NOREMOVE leaves the quit flag set.
+  bool quitRequested() const override {
+    MSG msg;
+    return PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE | PM_NOYIELD) != 0;
+  }
+
   void processMessages() override {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -173,6 +173,8 @@ HWND Win32ControlPeer::createWindow(HWND parent, DWORD style, const RECT& r) {
     }
     default:
       if (control_.isContainer()) style |= WS_CLIPCHILDREN;
+      // Never drawn by the system: the name that accessibility reads.
+      text = wide(control_.accessibleName());
       break;
   }
   return CreateWindowExW(ex, cls, text.c_str(), style, r.left, r.top, w, h, parent, nullptr, moduleInstance(), this);
@@ -203,6 +205,12 @@ void Win32ControlPeer::applyAll() {
     default:
       break;
   }
+}
+
+void Win32ControlPeer::applyAccessibleName() {
+  // DefWindowProc keeps the text and repaints nothing of a window without
+  // a title bar.
+  SetWindowTextW(hwnd(), wide(control_.accessibleName()).c_str());
 }
 
 void Win32ControlPeer::applyBounds() {
@@ -238,13 +246,17 @@ void Win32ControlPeer::changed(Aspect aspect) {
       break;
     case Aspect::Text:
       if (auto* c = dynamic_cast<CheckBox*>(&control_)) SetWindowTextW(hwnd(), wide(c->caption()).c_str());
+      if (painted_) applyAccessibleName();
       InvalidateRect(hwnd(), nullptr, TRUE);
       break;
     case Aspect::Font:
       SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(cachedFont(control_.font())), TRUE);
       InvalidateRect(hwnd(), nullptr, TRUE);
       break;
-    case Aspect::Hint: form_.setTooltip(hwnd(), control_.hint(), control_.showHint()); break;
+    case Aspect::Hint:
+      form_.setTooltip(hwnd(), control_.hint(), control_.showHint());
+      if (painted_) applyAccessibleName();
+      break;
     case Aspect::Style: recreate(); break;
     case Aspect::Color:
     case Aspect::Repaint: InvalidateRect(hwnd(), nullptr, TRUE); break;
@@ -304,8 +316,11 @@ bool Win32ControlPeer::onCommand(WORD code) {
       if (code == BN_CLICKED) control_.click();
       return code == BN_CLICKED;
     case ControlKind::ComboBox:
+      // A change of the entry, then (from the open list) the pick itself,
+      // which comes for the entry already chosen too.
       if (code == CBN_SELCHANGE) static_cast<ComboBox&>(control_).userPicked(int(SendMessageW(hwnd(), CB_GETCURSEL, 0, 0)));
-      return code == CBN_SELCHANGE;
+      if (code == CBN_SELENDOK) static_cast<ComboBox&>(control_).userChose(int(SendMessageW(hwnd(), CB_GETCURSEL, 0, 0)));
+      return code == CBN_SELCHANGE || code == CBN_SELENDOK;
     default:
       return false;
   }

@@ -59,6 +59,8 @@ class Win32ControlPeer : public ControlPeer {
   Point toPoint(LPARAM lp) const;
   // WM_PAINT of a control that draws itself.
   void paintNow();
+  // The window text of a control that draws itself (see accessibleName).
+  void applyAccessibleName();
 
   Control& control_;
   Win32FormPeer& form_;

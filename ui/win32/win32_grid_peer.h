@@ -20,6 +20,10 @@ class Win32GridPeer : public Win32ControlPeer {
 
  private:
   void rebuildColumns();
+  // List columns before the grid's first: 1 with a row indicator, else 0.
+  int indicatorColumns() const;
+  // The header's font: the grid's, bold when the grid asks for it.
+  void applyTitleFont();
   void showCurrent();
   bool hitTest(LPARAM lp, int& row, int& col) const;
   LRESULT customDraw(NMLVCUSTOMDRAW* cd);
