@@ -30,7 +30,7 @@ void TGlobal_Library::DBXConnectionAfterConnect(db::Connection& Sender) {
   // digits only, so it cannot change what the statement does.
   const std::string role = rolePassword_();
   if (!isValidRolePassword(role))
-    throw ConfigurationError("The role password is not valid: it must consist of capital letters A-Z and digits only");
+    throw ConfigurationError("The role password is not valid: it must start with a capital letter and consist of capital letters A-Z and digits only");
   q.addLine("SET ROLE VORNA_USER IDENTIFIED BY " + role);
   q.execSQL();
 

@@ -28,7 +28,8 @@ void setConfigurationFile(std::filesystem::path iniFile) { storedFile() = std::m
 const std::filesystem::path& configurationFile() { return storedFile(); }
 
 bool isValidRolePassword(const std::string& password) {
-  if (password.empty()) return false;
+  // SET ROLE takes it unquoted: an identifier, so it starts with a letter.
+  if (password.empty() || password[0] < 'A' || password[0] > 'Z') return false;
   for (char c : password)
     if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
   return true;
@@ -81,7 +82,7 @@ std::string readRolePassword() {
   }
   if (!isValidRolePassword(value))
     throw ConfigurationError("The role password in " + origin +
-                             " is not valid: it must consist of capital letters A-Z and digits only");
+                             " is not valid: it must start with a capital letter and consist of capital letters A-Z and digits only");
   return value;
 }
 

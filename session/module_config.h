@@ -33,7 +33,8 @@ const std::filesystem::path& configurationFile();
 // ConfigurationError, whose message never contains the value.
 std::string readRolePassword();
 
-// Checks a role password as readRolePassword does.
+// Checks a role password as readRolePassword does: capital letters A-Z and
+// digits, a letter first (SET ROLE takes it as an unquoted identifier).
 bool isValidRolePassword(const std::string& password);
 
 // A value of an INI file: `section` and `key` compared without regard to

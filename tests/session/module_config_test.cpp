@@ -62,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadConfigTest,
                                            BadCase{"[Database]\nRolePassword=\n", "No role password is configured"},
                                            BadCase{"[Database]\nRolePassword=secret\n", "capital letters A-Z and digits only"},
                                            BadCase{"[Database]\nRolePassword=SECRET secret\n", "capital letters"},
-                                           BadCase{"[Database]\nRolePassword=X;secret\n", "capital letters"}));
+                                           BadCase{"[Database]\nRolePassword=X;secret\n", "capital letters"},
+                                           // SET ROLE would refuse it: not an identifier
+                                           BadCase{"[Database]\nRolePassword=1E5\n", "start with a capital letter"}));
 
 // The message names where the password was looked for: the INI file by its
 // full path, or, in a program without one (the command-line tools), only
