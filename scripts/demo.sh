@@ -93,8 +93,12 @@ use_arial_substitute
 start_demo_host "$host_exe" "$dll" "$db" demo
 host_error_check
 hostwin="ERP_-_host_de_demonstração"
-wait_layout "^LAYOUT $hostwin/Relatório_modal " 10
-click_on "$hostwin/Relatório_modal"
+# The window without waiting: the host's own loop runs it, as the ERP's
+# menu does (under qemu-i386 emulation the host stops repainting after a
+# modal report window with a preview has closed).
+wait_layout "^LAYOUT $hostwin/Relatório_sem_esperar " 10
+click_on "$hostwin/Relatório_sem_esperar"
+wait_for '^HOST returned without waiting' 30
 wait_layout "^WINDOW 1 .* Rastreabilidade Sintese da Desossa$" 30
 xdotool mousemove 1010 760
 sleep 1
@@ -113,7 +117,7 @@ shot window-3-preview
 keys Escape
 sleep 0.5
 keys alt+s
-wait_for '^HOST modal returned' 10
+wait_layout "^WINDOW 0 .* Rastreabilidade Sintese da Desossa$" 10
 click_on "$hostwin/Encerrar"
 wait_for '^HOST rc=' 30
 wait "$host_pid" || fail "the host exited with an error"
