@@ -14,8 +14,10 @@
 // session open on the database, as a DBA would (their next call fails with
 // ORA-00028, every later one with ORA-01012, until they connect again).
 //
-// Passwords come from the options or from the environment variables
-// RASTREABILIDADE_PASSWORD and RASTREABILIDADE_ROLE_PASSWORD.
+// Passwords come from the environment variables RASTREABILIDADE_PASSWORD and
+// RASTREABILIDADE_ROLE_PASSWORD, or are asked on the terminal; --password
+// and --role-password are taken with a warning (a command line can be read
+// by other users of the machine) and wiped from the process's arguments.
 // Exit codes: 0 done, 1 failed, 2 bad usage.
 #include <chrono>
 #include <cstdio>
@@ -33,6 +35,7 @@
 #include "session/bmp_codec.h"
 #include "session/module_config.h"
 #include "tools/command_line.h"
+#include "tools/secret_input.h"
 #include "tools/demo_data.h"
 #include "tools/demo_logo.h"
 
@@ -44,7 +47,7 @@ using rs::tools::UsageError;
 constexpr const char* kUsage =
     "usage:\n"
     "  rastreabilidade-db create <file> --user U [--password P] [--role-password R]\n"
-    "      passwords also from RASTREABILIDADE_PASSWORD and RASTREABILIDADE_ROLE_PASSWORD\n"
+    "      passwords from RASTREABILIDADE_PASSWORD and RASTREABILIDADE_ROLE_PASSWORD, or asked\n"
     "  rastreabilidade-db set-clock <file> (--fixed \"yyyy-mm-dd hh:mm:ss\" | --offset-hours H | --system)\n"
     "      H within three years either way (-26304 to 26304)\n"
     "  rastreabilidade-db demo <file> [--lots N] [--seed S] [--user U [--password P] [--role-password R]]\n"
@@ -93,9 +96,11 @@ rs::db::embedded::EmbeddedAdmin createDatabase(const CommandLine& cl, const std:
   if (!rs::db::embedded::isValidUserName(user))
     throw UsageError("the user name must start with a letter and hold only letters, digits, '_', '$' or '#' "
                      "(at most 128 characters)");
-  const std::string password = cl.required("--password", "RASTREABILIDADE_PASSWORD");
+  const std::string password = rs::tools::secretOption(cl, "--password", "RASTREABILIDADE_PASSWORD",
+                                                        "Password for " + user + ": ", std::cerr);
   if (password.empty()) throw UsageError("the user's password must not be empty: nobody could log on");
-  const std::string role = cl.required("--role-password", rs::session::kRolePasswordVariable);
+  const std::string role = rs::tools::secretOption(cl, "--role-password", rs::session::kRolePasswordVariable,
+                                                    "Role password: ", std::cerr);
   if (!rs::db::embedded::isUsableRolePassword(role))
     throw UsageError("the role password must start with a capital letter A-Z and consist of capital letters and "
                      "digits only (at most 30)");
@@ -162,8 +167,10 @@ int run(const CommandLine& cl) {
   if (!rs::db::embedded::isValidUserName(user))
     throw UsageError("the user name must start with a letter and hold only letters, digits, '_', '$' or '#' "
                      "(at most 128 characters)");
-  const std::string password = cl.required("--password", "RASTREABILIDADE_PASSWORD");
-  const std::string role = cl.required("--role-password", rs::session::kRolePasswordVariable);
+  const std::string password = rs::tools::secretOption(cl, "--password", "RASTREABILIDADE_PASSWORD",
+                                                        "Password for " + user + ": ", std::cerr);
+  const std::string role = rs::tools::secretOption(cl, "--role-password", rs::session::kRolePasswordVariable,
+                                                    "Role password: ", std::cerr);
   // Checked before it goes into the statement text.
   if (!rs::db::embedded::isUsableRolePassword(role))
     throw UsageError("the role password must start with a capital letter A-Z and consist of capital letters and "
@@ -244,6 +251,8 @@ int main(int argc, char** argv) {
     CommandLine cl(argc, argv,
                    {"--user", "--password", "--role-password", "--fixed", "--offset-hours", "--lots", "--seed"},
                    {"--system", "--help"});
+    rs::tools::wipeOptionValue(argc, argv, "--password");
+    rs::tools::wipeOptionValue(argc, argv, "--role-password");
     if (cl.flag("--help")) {
       std::cout << kUsage;
       return 0;
