@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The same report at every width, on a plant whose weights, sums and
-# averages sit on rounding boundaries (boundary-plant.sql; one product has
-# no pieces, so its average is empty rather than a division by zero).
+# The same report at every width, on a plant whose weights have no exact
+# binary form and whose sums must print exact (boundary-plant.sql; one
+# product has boxes but no pieces).
 #
 #   run-e2e-boundary.sh <rs_demo_host.exe> <rastreabilidade.dll> <build dir>
 #
