@@ -60,6 +60,10 @@ e2e_start() {
   done
   wine_for_build "$build"
   export WINEPREFIX="$build/e2e-work/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # Wine names Unix files in the locale's character set: without a locale
+  # (a bare environment) a name such as "relatório.xlsx" cannot be made.
+  # Scripts that need the plants' locale set theirs for the host.
+  [ -n "${LC_ALL:-}" ] || export LC_ALL=C.UTF-8
 
   # a private X server
   local d display=""
