@@ -57,15 +57,16 @@ std::string standaloneCopy(test::TestDatabase& db, const std::string& name) {
 
 // The logon's failure in a child process set up by `setUp` (a limit or a
 // user that would hamper this process).
-std::string logonErrorInChild(const std::string& path, const std::function<void()>& setUp) {
+// The text `work` returns when run in a child process (so that what it
+// does to the process, a resource limit, stays there).
+std::string messageFromChild(const std::function<std::string()>& work) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return "pipe failed";
   const pid_t child = fork();
   if (child < 0) return "fork failed";
   if (child == 0) {
     close(pipeFds[0]);
-    setUp();
-    const std::string message = logonError(path);
+    const std::string message = work();
     (void)!write(pipeFds[1], message.data(), message.size());
     _exit(0);
   }
@@ -77,6 +78,13 @@ std::string logonErrorInChild(const std::string& path, const std::function<void(
   int status = 0;
   waitpid(child, &status, 0);
   return message;
+}
+
+std::string logonErrorInChild(const std::string& path, const std::function<void()>& setUp) {
+  return messageFromChild([&] {
+    setUp();
+    return logonError(path);
+  });
 }
 
 TEST(DatabaseFileTest, TellsWhyAFileCannotBeUsed) {
@@ -169,13 +177,8 @@ TEST(DatabaseFileTest, SaysWhenTheFileSizeLimitStopsIt) {
 // "disk I/O error"; nothing of it is stored.
 TEST(DatabaseFileTest, SaysWhenTheFileSizeLimitStopsAStatement) {
   test::TestDatabase db;
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(pipeFds[0]);
-    std::string message = "(no error)";
+  const std::string message = messageFromChild([&] {
+    std::string error = "(no error)";
     try {
       auto c = db.connection();
       Query role(*c);
@@ -189,18 +192,10 @@ TEST(DatabaseFileTest, SaysWhenTheFileSizeLimitStopsAStatement) {
       update.setValue("B", Value::blob(Blob(1024 * 1024, 0x5A)));
       update.execSQL();
     } catch (const DatabaseError& e) {
-      message = e.what();
+      error = e.what();
     }
-    (void)!write(pipeFds[1], message.data(), message.size());
-    _exit(0);
-  }
-  close(pipeFds[1]);
-  std::string message;
-  char buf[512];
-  for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) message.append(buf, static_cast<size_t>(n));
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
+    return error;
+  });
   EXPECT_TRUE(message.starts_with("ORA-01114: IO error writing to the database file: the file-size limit of this "
                                   "process (262144 bytes, ulimit -f) was reached"))
       << message;
