@@ -101,15 +101,21 @@ linux_tools() {
 
 random_word() { head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n' | tr 'a-f' 'A-F'; }
 
-# demo_database FILE LOTS SEED: a new demo plant (user "demo") made with
-# db_tool, with credentials made up for this run and exported for the tools
-# and the host (RASTREABILIDADE_PASSWORD, RASTREABILIDADE_ROLE_PASSWORD).
-demo_database() {
-  local file=$1 lots=$2 seed=$3
+# new_database FILE USER: a new empty ERP database made with db_tool, with
+# credentials made up for this run and exported for the tools and the host
+# (RASTREABILIDADE_PASSWORD, RASTREABILIDADE_ROLE_PASSWORD).
+new_database() {
+  local file=$1 user=$2
   export RASTREABILIDADE_PASSWORD="e2e$(random_word)"
   export RASTREABILIDADE_ROLE_PASSWORD="R$(random_word)"
   rm -f "$file" "$file-wal" "$file-shm"
-  "$db_tool" create "$file" --user demo >"$work/db.log" 2>&1 || fail "database create failed"
+  "$db_tool" create "$file" --user "$user" >"$work/db.log" 2>&1 || fail "database create failed"
+}
+
+# demo_database FILE LOTS SEED: a new demo plant (user "demo").
+demo_database() {
+  local file=$1 lots=$2 seed=$3
+  new_database "$file" demo
   "$db_tool" demo "$file" --lots "$lots" --seed "$seed" >>"$work/db.log" 2>&1 || fail "demo data failed"
 }
 
@@ -171,12 +177,14 @@ crop_control() {  # crop_control NAME FILE: a picture of one control from a scre
 winpath() { echo "Z:${1//\//\\}"; }
 # dialog_visible TITLE-PATTERN: a visible window with that title exists.
 dialog_visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
-# wait_for_dialog TITLE-PATTERN WHAT: waits up to 10 s for it, or fails.
-wait_for_dialog() {
+# dialog_appears TITLE-PATTERN: whether it shows within 10 s.
+dialog_appears() {
   local _
   for _ in $(seq 1 $((100 * time_scale))); do dialog_visible "$1" && return 0; sleep 0.1; done
-  fail "no $2"
+  return 1
 }
+# wait_for_dialog TITLE-PATTERN WHAT: waits up to 10 s for it, or fails.
+wait_for_dialog() { dialog_appears "$1" || fail "no $2"; }
 
 # start_private_cups: a private CUPS server with Debian's PDF printer "PDF"
 # as the default printer; wine's print dialog then offers it. Sets
@@ -240,7 +248,8 @@ use_arial_substitute() {
 # print_to_file FILE [SHOT-PREFIX]: the system's print dialog is open (or
 # opening): ticks "Print to file", OK, types FILE's name into the file
 # dialog and waits until FILE is written whole (as PDF when its name ends
-# in .pdf). With SHOT-PREFIX, screenshots of both dialogs. The check box's
+# in .pdf). With SHOT-PREFIX, screenshots of both dialogs. With
+# print_lost_dialog_ok set, a file dialog that never shows returns 3. The check box's
 # place in wine's dialog: PRINT_TO_FILE_X/Y from the dialog's corner. The
 # dialogs' titles in English or in Portuguese (a wine started in pt_BR).
 print_title='^(Print|Imprimir)$'
@@ -256,7 +265,11 @@ print_to_file() {
   sleep 0.5
   [ -n "$prefix" ] && shot "$prefix-print-to-file"
   keys Return
-  wait_for_dialog "$save_title" "file dialog for print to file"
+  if ! dialog_appears "$save_title"; then
+    # the caller asks again (print_lost_dialog_ok set) or the test fails
+    [ -n "${print_lost_dialog_ok:-}" ] && return 3
+    fail "no file dialog for print to file"
+  fi
   sleep 0.5
   [ -n "$prefix" ] && shot "$prefix-save-as"
   rm -f "$file"

@@ -29,10 +29,7 @@ command -v pdfinfo >/dev/null || fail "pdfinfo is missing (scripts/install-deps.
 # ---- the plant, its server clock stopped on its day: the window's and the
 # tools' default range is that day, and every PDF carries the same date.
 db="$work/boundary-plant.db"
-export RASTREABILIDADE_PASSWORD="e2e$(random_word)"
-export RASTREABILIDADE_ROLE_PASSWORD="R$(random_word)"
-rm -f "$db" "$db-wal" "$db-shm"
-"$db_tool" create "$db" --user planta >"$work/db.log" 2>&1 || fail "database create failed"
+new_database "$db" planta
 "$db_tool" run "$db" "$here/boundary-plant.sql" --user planta >>"$work/db.log" 2>&1 ||
   fail "the boundary plant did not load: $(cat "$work/db.log")"
 "$db_tool" set-clock "$db" --fixed "2026-01-15 10:00:00" >>"$work/db.log" 2>&1 || fail "set-clock failed"
@@ -74,12 +71,26 @@ wait_for '^HOST returned without waiting' 30
 wait_layout "^TEXT $report/EDIT#1 15/01/2026$" 15
 sleep 1
 shot 01-window
-keys alt+i
-print_to_file "$work/janela.pdf" 02
+# imprime FILE [SHOT-PREFIX]: "&Imprime" printed to FILE. Under the emulated
+# wine32 the system's file dialog now and then never shows after the print
+# dialog (a process of wine dies in the emulator): there the print is asked
+# once more, and the driver's log says so.
+imprime() {
+  local rc=0
+  keys alt+i
+  if [ "$time_scale" -gt 1 ]; then
+    print_lost_dialog_ok=1 print_to_file "$@" || rc=$?
+    [ "$rc" = 3 ] || return "$rc"
+    echo "no file dialog for $1 under the emulation: printed again" >>"$work/driver.log"
+    sleep 1
+    keys alt+i
+  fi
+  print_to_file "$@"
+}
+imprime "$work/janela.pdf" 02
 same_pdf "$work/janela.pdf" "the window's printed PDF ($WINEARCH)"
 sleep 1
-keys alt+i
-print_to_file "$work/janela.xlsx"
+imprime "$work/janela.xlsx"
 /usr/bin/python3 - "$work/janela.xlsx" <<'PY' || fail "the printed workbook is not the day's report"
 import sys, openpyxl
 book = openpyxl.load_workbook(sys.argv[1])
