@@ -136,6 +136,10 @@ e2e_cleanup() {
 fail() {
   echo "e2e FAILED: $*"
   [ -f "${log:-}" ] && { echo "--- window log"; grep -v '^LAYOUT' "$log" || true; }
+  [ -s "${work:-}/driver.log" ] && { echo "--- driver log"; cat "$work/driver.log"; }
+  echo "--- visible windows"
+  xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null || true
+  [ -s "${work:-}/host.log" ] && { echo "--- wine's last words"; grep -v 'setlocale' "$work/host.log" | tail -15; }
   import -window root "$art/failure.png" 2>/dev/null || true
   exit 1
 }

@@ -72,20 +72,31 @@ wait_layout "^TEXT $report/EDIT#1 15/01/2026$" 15
 sleep 1
 shot 01-window
 # imprime FILE [SHOT-PREFIX]: "&Imprime" printed to FILE. Under the emulated
-# wine32 the system's file dialog now and then never shows after the print
-# dialog (a process of wine dies in the emulator): there the print is asked
-# once more, and the driver's log says so.
+# wine32 a key now and then reaches no dialog: the print dialog or, after it,
+# the system's file dialog never shows (a process of wine dies in the
+# emulator). There the print is asked again, up to three times, and the
+# driver's log says so.
 imprime() {
-  local rc=0
-  keys alt+i
-  if [ "$time_scale" -gt 1 ]; then
+  local attempt rc
+  if [ "$time_scale" = 1 ]; then
+    keys alt+i
+    print_to_file "$@"
+    return
+  fi
+  for attempt in 1 2 3; do
+    keys alt+i
+    if ! dialog_appears "$print_title"; then
+      echo "no print dialog for $1 under the emulation (attempt $attempt)" >>"$work/driver.log"
+      shot "no-print-dialog-$attempt"
+      continue
+    fi
+    rc=0
     print_lost_dialog_ok=1 print_to_file "$@" || rc=$?
     [ "$rc" = 3 ] || return "$rc"
-    echo "no file dialog for $1 under the emulation: printed again" >>"$work/driver.log"
+    echo "no file dialog for $1 under the emulation (attempt $attempt)" >>"$work/driver.log"
     sleep 1
-    keys alt+i
-  fi
-  print_to_file "$@"
+  done
+  fail "no print to $1 in three attempts"
 }
 imprime "$work/janela.pdf" 02
 same_pdf "$work/janela.pdf" "the window's printed PDF ($WINEARCH)"
