@@ -59,7 +59,9 @@ e2e_start() {
     command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/install-deps.sh)"; exit 1; }
   done
   wine_for_build "$build"
-  export WINEPREFIX="$build/e2e-work/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # RS_E2E_WINEDEBUG: wine's debug channels for a diagnosis (e.g. +seh); its
+  # output goes to the script's host.log.
+  export WINEPREFIX="$build/e2e-work/wineprefix" WINEDEBUG="${RS_E2E_WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
   # Wine names Unix files in the locale's character set: without a locale
   # (a bare environment) a name such as "relatório.xlsx" cannot be made.
   # Scripts that need the plants' locale set theirs for the host.
