@@ -152,14 +152,16 @@ std::filesystem::path resolvedTarget(const std::filesystem::path& target) {
 OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)), written_(target_) {
   std::error_code ec;
   if (target_.empty() || !target_.has_filename()) throw IoError("No output file name in " + quoted(target_));
-  if (std::filesystem::is_symlink(std::filesystem::symlink_status(target_, ec))) {
+  const TargetKind kind = targetKind(target_);  // through links, also the system's (/dev/stdout to a pipe)
+  if (kind != TargetKind::Device && kind != TargetKind::Fifo &&
+      std::filesystem::is_symlink(std::filesystem::symlink_status(target_, ec))) {
     // Followed: the file it points to is replaced, and the link stays.
     written_ = std::filesystem::canonical(target_, ec);
     if (ec)
       throw IoError("Cannot write file " + quoted(target_) + ": it is a symbolic link to " +
                     quoted(std::filesystem::read_symlink(target_, ec)) + ", which does not exist");
   }
-  switch (targetKind(written_)) {
+  switch (kind) {
     case TargetKind::None:
     case TargetKind::RegularFile: break;
     case TargetKind::Device:

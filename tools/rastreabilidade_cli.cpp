@@ -63,7 +63,7 @@ constexpr const char* kUsage =
     "  the previous file as it was (a temporary file left by a killed run is removed by a later run\n"
     "  once it is a day old). A symbolic link is followed: the file it points to is replaced and the\n"
     "  link stays (a link that points nowhere is refused). A character device or a FIFO\n"
-    "  (/dev/stdout, a named pipe) is written directly. A folder, a socket or a block device is\n"
+    "  (/dev/null, a named pipe) is written directly. A folder, a socket or a block device is\n"
     "  refused, as are the database's own files and two outputs that are one file.\n"
     "  Exit codes: 0 written, 1 the run failed (nothing replaced), 2 bad usage.\n";
 

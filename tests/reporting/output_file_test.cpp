@@ -208,6 +208,20 @@ TEST_F(OutputFileTest, AFifoIsWrittenInPlaceAndNeverRemoved) {
   }
   reader.join();
   EXPECT_EQ(received, "report through a pipe");
+  // Through a link, the same: written into the FIFO, the link kept.
+  const fs::path link = dir.path() / "link-fila";
+  fs::create_symlink(fifo, link);
+  std::thread linkReader([&] { received = readFile(fifo); });
+  {
+    OutputFile out(link);
+    ASSERT_TRUE(out.writesDirectly());
+    writeFile(out.tempPath(), "through the link");
+    out.commit();
+  }
+  linkReader.join();
+  EXPECT_EQ(received, "through the link");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+  fs::remove(link);
   { OutputFile abandoned(fifo); }
   struct stat s {};
   ASSERT_EQ(::lstat(fifo.c_str(), &s), 0);
