@@ -193,6 +193,9 @@ Outputs prepareOutputs(const std::string& db, const std::optional<std::filesyste
   if (pdf) targets.push_back({"--pdf", *pdf});
   if (xlsx) targets.push_back({"--xlsx", *xlsx});
   rs::tools::checkOutputTargets(databaseFile(db), targets);
+  // The CSV folder is made when missing: not on one of the database's names
+  // either (SQLite could no longer make its -wal or -journal file).
+  if (csv) rs::tools::checkOutputTargets(databaseFile(db), {{"--csv", *csv}});
   // A workbook is a zip archive whose writer goes back to complete each
   // entry's header: a pipe cannot do that, and its reader would get half an
   // archive before the error.

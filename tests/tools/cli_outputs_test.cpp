@@ -97,6 +97,7 @@ TEST_F(CliTargets, TheDatabaseAndItsCompanionFilesAreNeverOutputs) {
       {real, "--pdf " + d + "/sub/../" + name + "-journal", "is the database's -journal file"},
       {real, "--pdf " + d + "/mesma-pasta/" + name + "-wal", "is the database's -wal file"},
       {real, "--pdf " + d + "/mesma-pasta/" + name, "is the database file"},
+      {real, "--csv " + real.string() + "-journal", "is the database's -journal file"},
       // The database named through a link: its files beside the real file
       // (where SQLite keeps them) and beside the link's name.
       {d + "/atalho.db", "--pdf " + real.string() + "-wal", "is the database's -wal file"},
