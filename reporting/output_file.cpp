@@ -38,6 +38,21 @@ std::filesystem::path tempCandidate(const std::filesystem::path& target) {
   return target.parent_path() / name;
 }
 
+// Whether `name` is one of tempCandidate's names for `target`: the dot, the
+// target's name, a dot, 8 lowercase hex digits, ".tmp".
+bool isTemporaryNameOf(const std::filesystem::path& name, const std::filesystem::path& target) {
+  using Text = std::filesystem::path::string_type;
+  const Text& n = name.native();
+  const Text prefix = (std::filesystem::path(u8".") += target).native() + Text(1, '.');
+  const Text suffix = std::filesystem::path(".tmp").native();
+  if (n.size() != prefix.size() + 8 + suffix.size()) return false;
+  if (n.compare(0, prefix.size(), prefix) != 0 || n.compare(n.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  for (size_t i = prefix.size(); i < prefix.size() + 8; ++i)
+    if (!((n[i] >= '0' && n[i] <= '9') || (n[i] >= 'a' && n[i] <= 'f'))) return false;
+  return true;
+}
+
 #ifdef _WIN32
 
 // Creates `path` if no file has that name. Returns 0, or the system's error.
@@ -102,27 +117,87 @@ void replace(const std::filesystem::path& from, const std::filesystem::path& to)
 
 }  // namespace
 
-OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)) {
+TargetKind targetKind(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::filesystem::file_status s = std::filesystem::status(path, ec);
+  switch (s.type()) {
+    case std::filesystem::file_type::regular: return TargetKind::RegularFile;
+    case std::filesystem::file_type::directory: return TargetKind::Folder;
+    case std::filesystem::file_type::character: return TargetKind::Device;
+    case std::filesystem::file_type::fifo: return TargetKind::Fifo;
+    case std::filesystem::file_type::socket: return TargetKind::Socket;
+    case std::filesystem::file_type::block: return TargetKind::BlockDevice;
+    // Missing, or not reachable (a folder on the way refuses): making the
+    // file then fails with the system's reason.
+    case std::filesystem::file_type::not_found:
+    case std::filesystem::file_type::none: return TargetKind::None;
+    default: return TargetKind::Other;
+  }
+}
+
+std::filesystem::path resolvedTarget(const std::filesystem::path& target) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(target, ec);
+  if (ec) absolute = target;
+  if (std::filesystem::exists(std::filesystem::symlink_status(absolute, ec))) {
+    std::filesystem::path real = std::filesystem::canonical(absolute, ec);
+    if (!ec) return real;
+    // A link that points nowhere (OutputFile refuses it): its own name.
+  }
+  std::filesystem::path folder = std::filesystem::weakly_canonical(absolute.parent_path(), ec);
+  if (ec) folder = absolute.parent_path().lexically_normal();
+  return folder / absolute.filename();
+}
+
+OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)), written_(target_) {
   std::error_code ec;
   if (target_.empty() || !target_.has_filename()) throw IoError("No output file name in " + quoted(target_));
-  if (std::filesystem::is_directory(target_, ec)) throw IoError("Cannot write file " + quoted(target_) + ": it is a folder");
-  const std::filesystem::path folder = target_.parent_path().empty() ? std::filesystem::path(".") : target_.parent_path();
+  const TargetKind kind = targetKind(target_);  // through links, also the system's (/dev/stdout to a pipe)
+  if (kind != TargetKind::Device && kind != TargetKind::Fifo &&
+      std::filesystem::is_symlink(std::filesystem::symlink_status(target_, ec))) {
+    // Followed: the file it points to is replaced, and the link stays.
+    written_ = std::filesystem::canonical(target_, ec);
+    if (ec)
+      throw IoError("Cannot write file " + quoted(target_) + ": it is a symbolic link to " +
+                    quoted(std::filesystem::read_symlink(target_, ec)) + ", which does not exist");
+  }
+  switch (kind) {
+    case TargetKind::None:
+    case TargetKind::RegularFile: break;
+    case TargetKind::Device:
+    case TargetKind::Fifo:
+#ifndef _WIN32
+      if (::access(written_.c_str(), W_OK) != 0)
+        throw IoError("Cannot write file " + quoted(target_) + ": " + systemMessage(errno));
+#endif
+      temp_ = written_;
+      direct_ = true;
+      return;
+    case TargetKind::Folder: throw IoError("Cannot write file " + quoted(target_) + ": it is a folder");
+    case TargetKind::Socket: throw IoError("Cannot write file " + quoted(target_) + ": it is a socket, not a file");
+    case TargetKind::BlockDevice:
+      throw IoError("Cannot write file " + quoted(target_) + ": it is a block device (a disk), not a file");
+    case TargetKind::Other: throw IoError("Cannot write file " + quoted(target_) + ": it is not a regular file");
+  }
+  const std::filesystem::path folder =
+      written_.parent_path().empty() ? std::filesystem::path(".") : written_.parent_path();
   if (!std::filesystem::is_directory(folder, ec))
     throw IoError("Cannot write file " + quoted(target_) + ": the folder " + quoted(folder) + " does not exist");
   // Read-only by its permissions, also for a user (root) whom the system
   // would let write anyway: the owner marked it so.
   constexpr auto kWriteBits =
       std::filesystem::perms::owner_write | std::filesystem::perms::group_write | std::filesystem::perms::others_write;
-  const std::filesystem::file_status existing = std::filesystem::status(target_, ec);
+  const std::filesystem::file_status existing = std::filesystem::status(written_, ec);
   if (std::filesystem::is_regular_file(existing) && (existing.permissions() & kWriteBits) == std::filesystem::perms::none)
     throw IoError("Cannot write file " + quoted(target_) + ": the file is read-only");
 #ifndef _WIN32  // on Windows a folder's read-only attribute does not protect its files
   if ((std::filesystem::status(folder, ec).permissions() & kWriteBits) == std::filesystem::perms::none)
     throw IoError("Cannot write file " + quoted(target_) + ": the folder " + quoted(folder) + " is read-only");
 #endif
+  removeStaleTemporaries(written_);
   int error = EEXIST;
   for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-    temp_ = tempCandidate(target_);
+    temp_ = tempCandidate(written_);
     error = createNew(temp_);
   }
   if (error != 0) {
@@ -132,16 +207,35 @@ OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)
 }
 
 OutputFile::~OutputFile() {
-  if (committed_ || temp_.empty()) return;
+  if (committed_ || direct_ || temp_.empty()) return;
   std::error_code ec;
   std::filesystem::remove(temp_, ec);
 }
 
 void OutputFile::commit() {
   if (committed_) return;
-  flushToDisk(temp_);
-  replace(temp_, target_);
+  if (!direct_) {
+    flushToDisk(temp_);
+    replace(temp_, written_);
+  }
   committed_ = true;
+}
+
+int removeStaleTemporaries(const std::filesystem::path& target, std::chrono::seconds age) {
+  const std::filesystem::path folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+  std::error_code ec;
+  const auto before = std::filesystem::file_time_type::clock::now() - age;
+  int removed = 0;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::filesystem::path& found = it->path();
+    if (!isTemporaryNameOf(found.filename(), target.filename())) continue;
+    std::error_code fileError;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(found, fileError))) continue;
+    const auto written = std::filesystem::last_write_time(found, fileError);
+    if (fileError || written >= before) continue;
+    if (std::filesystem::remove(found, fileError)) ++removed;
+  }
+  return removed;
 }
 
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {

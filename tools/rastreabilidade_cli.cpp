@@ -30,6 +30,9 @@
 #include "session/global_library.h"
 #include "session/module_config.h"
 #include "tools/command_line.h"
+#include "tools/interrupt_cleanup.h"
+#include "tools/output_targets.h"
+#include "tools/process_hardening.h"
 #include "tools/secret_input.h"
 
 #ifdef _WIN32
@@ -55,6 +58,13 @@ constexpr const char* kUsage =
     "  RASTREABILIDADE_PASSWORD, or the tool asks for it on the terminal (--password P is taken,\n"
     "  with a warning: other users of the machine can read a command line); the role password\n"
     "  from RASTREABILIDADE_ROLE_PASSWORD or rastreabilidade.ini.\n"
+    "  Outputs: each file is written to a temporary file beside it (.NAME.XXXXXXXX.tmp) and renamed\n"
+    "  over it when complete; a failed, interrupted (Ctrl+C, SIGTERM, SIGHUP) or killed run leaves\n"
+    "  the previous file as it was (a temporary file left by a killed run is removed by a later run\n"
+    "  once it is a day old). A symbolic link is followed: the file it points to is replaced and the\n"
+    "  link stays (a link that points nowhere is refused). A character device or a FIFO\n"
+    "  (/dev/null, a named pipe) is written directly. A folder, a socket or a block device is\n"
+    "  refused, as are the database's own files and two outputs that are one file.\n"
     "  Exit codes: 0 written, 1 the run failed (nothing replaced), 2 bad usage.\n";
 
 rs::TDateTime parseDate(const std::string& text) {
@@ -117,14 +127,15 @@ std::filesystem::path iniBesideTheTool() {
 #endif
 }
 
-// Hands pages to the PDF writer and tells how far the layout is.
+// Hands pages to the PDF writer and tells how far the layout is: a count so
+// far, since the report may go on; the final count is in the "wrote" line.
 class ProgressSink : public rs::reporting::PageSink {
  public:
   explicit ProgressSink(rs::reporting::PageSink& next) : next_(next) {}
   void addPage(const rs::reporting::Page& page, const rs::reporting::ImageStore& images) override {
     next_.addPage(page, images);
     ++pages;
-    if (pages % 10 == 0) std::cerr << "rastreabilidade: " << pages << " page(s) laid out\n";
+    if (pages % 10 == 0) std::cerr << "rastreabilidade: laying out the PDF, " << pages << " pages so far\n";
   }
   int pages = 0;
 
@@ -132,12 +143,25 @@ class ProgressSink : public rs::reporting::PageSink {
   rs::reporting::PageSink& next_;
 };
 
+// One file a run writes: its temporary file is removed should a signal end
+// the tool before the file takes its place (a device or FIFO written
+// directly has none).
+struct Output {
+  explicit Output(const std::filesystem::path& target) : file(target) {
+    if (!file.writesDirectly()) onInterrupt.emplace(file.tempPath());
+  }
+  // Declared first, so released last: the file has removed its temporary
+  // file (or put it in place) before the signal handler forgets it.
+  std::optional<rs::tools::TrackedTemporary> onInterrupt;
+  rs::reporting::OutputFile file;
+};
+
 // The files a run writes, made (as temporary files) before it starts.
 struct Outputs {
-  std::unique_ptr<rs::reporting::OutputFile> pdf;
-  std::unique_ptr<rs::reporting::OutputFile> relatorioCsv;
-  std::unique_ptr<rs::reporting::OutputFile> entradasCsv;
-  std::unique_ptr<rs::reporting::OutputFile> xlsx;
+  std::unique_ptr<Output> pdf;
+  std::unique_ptr<Output> relatorioCsv;
+  std::unique_ptr<Output> entradasCsv;
+  std::unique_ptr<Output> xlsx;
 };
 
 // The embedded database's file, or nothing for an Oracle connect identifier.
@@ -147,56 +171,47 @@ std::optional<std::filesystem::path> databaseFile(const std::string& db) {
   return rs::utf8ToPath(db.substr(kEmbedded.size()));
 }
 
-// Refuses an output that is the database file itself or one of its
-// companions (SQLite's -wal, -shm and -journal files), by file identity
-// where the file exists and by name where it does not yet, and two outputs
-// that name one file.
-void checkOutputTargets(const std::optional<std::filesystem::path>& dbFile,
-                        const std::vector<std::pair<std::string, std::filesystem::path>>& targets) {
-  std::error_code ec;
-  auto canonical = [&](const std::filesystem::path& p) { return std::filesystem::weakly_canonical(p, ec); };
-  for (size_t i = 0; i < targets.size(); ++i) {
-    const auto& [option, target] = targets[i];
-    if (dbFile) {
-      for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        std::filesystem::path protectedFile = *dbFile;
-        protectedFile += suffix;
-        if (rs::reporting::sameFile(target, protectedFile) || canonical(target) == canonical(protectedFile))
-          throw UsageError(option + " '" + rs::pathToUtf8(target) + "' is " +
-                           (*suffix ? std::string("the database's ") + suffix + " file" : std::string("the database file")) +
-                           "; choose another output file");
-      }
-    }
-    for (size_t j = 0; j < i; ++j)
-      if (rs::reporting::sameFile(target, targets[j].second) || canonical(target) == canonical(targets[j].second))
-        throw UsageError(option + " '" + rs::pathToUtf8(target) + "' is also written by " + targets[j].first);
-  }
+std::optional<std::filesystem::path> outputOption(const CommandLine& cl, const std::string& option,
+                                                  const char* what) {
+  const auto value = cl.value(option);
+  if (!value) return std::nullopt;
+  if (value->empty()) throw UsageError(option + " needs " + what + ", not an empty text");
+  return rs::utf8ToPath(*value);
 }
 
-Outputs prepareOutputs(const std::string& db, const std::optional<std::string>& pdf,
-                       const std::optional<std::string>& csv, const std::optional<std::string>& xlsx) {
-  std::vector<std::pair<std::string, std::filesystem::path>> targets;
-  std::filesystem::path dir;
+Outputs prepareOutputs(const std::string& db, const std::optional<std::filesystem::path>& pdf,
+                       const std::optional<std::filesystem::path>& csv,
+                       const std::optional<std::filesystem::path>& xlsx) {
+  std::vector<rs::tools::OutputTarget> targets;
   if (csv) {
-    dir = rs::utf8ToPath(*csv);
     std::error_code ec;
-    if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec))
-      throw UsageError("--csv '" + *csv + "' is not a folder");
-    targets.emplace_back("--csv", dir / "relatorio.csv");
-    targets.emplace_back("--csv", dir / "entradas.csv");
+    if (std::filesystem::exists(*csv, ec) && !std::filesystem::is_directory(*csv, ec))
+      throw UsageError("--csv '" + rs::pathToUtf8(*csv) + "' is not a folder");
+    targets.push_back({"--csv", *csv / "relatorio.csv"});
+    targets.push_back({"--csv", *csv / "entradas.csv"});
   }
-  if (pdf) targets.emplace_back("--pdf", rs::utf8ToPath(*pdf));
-  if (xlsx) targets.emplace_back("--xlsx", rs::utf8ToPath(*xlsx));
-  checkOutputTargets(databaseFile(db), targets);
+  if (pdf) targets.push_back({"--pdf", *pdf});
+  if (xlsx) targets.push_back({"--xlsx", *xlsx});
+  rs::tools::checkOutputTargets(databaseFile(db), targets);
+  // The CSV folder is made when missing: not on one of the database's names
+  // either (SQLite could no longer make its -wal or -journal file).
+  if (csv) rs::tools::checkOutputTargets(databaseFile(db), {{"--csv", *csv}});
+  // A workbook is a zip archive whose writer goes back to complete each
+  // entry's header: a pipe cannot do that, and its reader would get half an
+  // archive before the error.
+  if (xlsx && rs::reporting::targetKind(*xlsx) == rs::reporting::TargetKind::Fifo)
+    throw UsageError("--xlsx '" + rs::pathToUtf8(*xlsx) + "' is a FIFO; a workbook can only be written to a file");
 
   Outputs out;
   if (csv) {
-    std::filesystem::create_directories(dir);
-    out.relatorioCsv = std::make_unique<rs::reporting::OutputFile>(dir / "relatorio.csv");
-    out.entradasCsv = std::make_unique<rs::reporting::OutputFile>(dir / "entradas.csv");
+    std::error_code ec;
+    std::filesystem::create_directories(*csv, ec);
+    if (ec) throw rs::IoError("Cannot create the folder \"" + rs::pathToUtf8(*csv) + "\": " + ec.message());
+    out.relatorioCsv = std::make_unique<Output>(*csv / "relatorio.csv");
+    out.entradasCsv = std::make_unique<Output>(*csv / "entradas.csv");
   }
-  if (pdf) out.pdf = std::make_unique<rs::reporting::OutputFile>(rs::utf8ToPath(*pdf));
-  if (xlsx) out.xlsx = std::make_unique<rs::reporting::OutputFile>(rs::utf8ToPath(*xlsx));
+  if (pdf) out.pdf = std::make_unique<Output>(*pdf);
+  if (xlsx) out.xlsx = std::make_unique<Output>(*xlsx);
   return out;
 }
 
@@ -206,9 +221,9 @@ int run(const CommandLine& cl) {
   const std::string user = cl.required("--user");
   const std::string password =
       rs::tools::secretOption(cl, "--password", "RASTREABILIDADE_PASSWORD", "Password for " + user + ": ", std::cerr);
-  const auto pdf = cl.value("--pdf");
-  const auto csv = cl.value("--csv");
-  const auto xlsx = cl.value("--xlsx");
+  const auto pdf = outputOption(cl, "--pdf", "a file name");
+  const auto csv = outputOption(cl, "--csv", "a folder name");
+  const auto xlsx = outputOption(cl, "--xlsx", "a file name");
   if (!pdf && !csv && !xlsx) throw UsageError("nothing to write: give --pdf FILE, --xlsx FILE and/or --csv DIR");
   if (cl.flag("--no-production-dates") && cl.value("--production"))
     throw UsageError("--production and --no-production-dates exclude each other");
@@ -234,6 +249,7 @@ int run(const CommandLine& cl) {
 
   // Every output can be made before any statement runs; each is written to a
   // temporary file beside it and takes its place only when complete.
+  rs::tools::installInterruptCleanup();
   const Outputs outputs = prepareOutputs(*db, pdf, csv, xlsx);
 
   rs::session::TGlobal_Library library;
@@ -280,33 +296,34 @@ int run(const CommandLine& cl) {
     rs::reporting::LayoutOptions layout;
     layout.format = rs::userFormatSettings();  // dates without a display format: the user's short date
     pages = rs::reporting::layoutReport(*report, sink, layout);
-    writer.saveTo(*outputs.pdf);
+    writer.saveTo(outputs.pdf->file);
   }
   if (outputs.relatorioCsv) {
-    rs::reporting::writeCsv(data.cds_Relatorio, *outputs.relatorioCsv);
-    rs::reporting::writeCsv(data.cds_RelEntradas, *outputs.entradasCsv);
+    rs::reporting::writeCsv(data.cds_Relatorio, outputs.relatorioCsv->file);
+    rs::reporting::writeCsv(data.cds_RelEntradas, outputs.entradasCsv->file);
   }
   if (outputs.xlsx) {
     rs::reports::ReportWorkbookOptions options;
     options.emissao = rs::session::GetDataHoraServidor(connection);
-    rs::reports::writeReportWorkbook(data, state, *outputs.xlsx, options);
+    rs::reports::writeReportWorkbook(data, state, outputs.xlsx->file, options);
   }
   // Everything is written: the files take their places.
   if (outputs.relatorioCsv) {
-    outputs.relatorioCsv->commit();
-    outputs.entradasCsv->commit();
-    std::cout << "wrote " << rs::pathToUtf8(outputs.relatorioCsv->target()) << " (" << data.cds_Relatorio.rowCount()
-              << " rows) and " << rs::pathToUtf8(outputs.entradasCsv->target()) << " ("
+    outputs.relatorioCsv->file.commit();
+    outputs.entradasCsv->file.commit();
+    std::cout << "wrote " << rs::pathToUtf8(outputs.relatorioCsv->file.target()) << " ("
+              << data.cds_Relatorio.rowCount() << " rows) and " << rs::pathToUtf8(outputs.entradasCsv->file.target())
+              << " ("
               << data.cds_RelEntradas.rowCount() << " rows)\n";
   }
   if (outputs.xlsx) {
-    outputs.xlsx->commit();
-    std::cout << "wrote " << *xlsx << " (" << data.cds_Relatorio.rowCount() << " report rows, "
+    outputs.xlsx->file.commit();
+    std::cout << "wrote " << rs::pathToUtf8(*xlsx) << " (" << data.cds_Relatorio.rowCount() << " report rows, "
               << data.cds_RelEntradas.rowCount() << " entries)\n";
   }
   if (outputs.pdf) {
-    outputs.pdf->commit();
-    std::cout << "wrote " << *pdf << " (" << pages << " page" << (pages == 1 ? "" : "s") << ")\n";
+    outputs.pdf->file.commit();
+    std::cout << "wrote " << rs::pathToUtf8(*pdf) << " (" << pages << " page" << (pages == 1 ? "" : "s") << ")\n";
   }
   return 0;
 }
@@ -314,6 +331,7 @@ int run(const CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  rs::tools::keepSecretsOutOfCoreDumps();
 #ifdef SIGXFSZ
   // Beyond a file-size limit a write then fails (and the output is left as
   // it was) instead of the signal ending the tool with a temporary file.

@@ -38,6 +38,7 @@
 #include "tools/secret_input.h"
 #include "tools/demo_data.h"
 #include "tools/demo_logo.h"
+#include "tools/process_hardening.h"
 
 namespace {
 
@@ -247,6 +248,7 @@ int killSessions(const CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  rs::tools::keepSecretsOutOfCoreDumps();
   try {
     CommandLine cl(argc, argv,
                    {"--user", "--password", "--role-password", "--fixed", "--offset-hours", "--lots", "--seed"},

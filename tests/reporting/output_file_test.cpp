@@ -1,18 +1,27 @@
 // Output files: the previous file survives every failed write, nothing
-// half-written or temporary is left behind, and the file identity test.
+// half-written or temporary is left behind; devices and FIFOs are written
+// where they are, links followed, sockets refused; stale temporary files
+// of our naming are cleared; and the file identity test.
 #include "reporting/output_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/errors.h"
 #include "reporting/pdf_writer.h"
@@ -71,13 +80,227 @@ TEST_F(OutputFileTest, AnAbandonedWriteLeavesThePreviousFileAndNoTemporaryFile) 
   EXPECT_TRUE(folderContents(dir.path()).empty());
 }
 
-TEST_F(OutputFileTest, TargetsThatCannotBeWrittenFailAtOnce) {
-  fs::create_directory(dir.path() / "pasta");
-  for (const fs::path& bad : {dir.path() / "pasta", dir.path() / "nao-existe" / "relatorio.pdf", dir.path() / ""}) {
-    SCOPED_TRACE(bad.string());
-    EXPECT_THROW(OutputFile{bad}, IoError);
+// A bound Unix socket at `path` (closed with the object; the name stays).
+class BoundSocket {
+ public:
+  explicit BoundSocket(const fs::path& path) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    bound_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   }
-  EXPECT_EQ(folderContents(dir.path()), std::set<std::string>{"pasta"});
+  ~BoundSocket() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool bound() const { return bound_; }
+
+ private:
+  int fd_;
+  bool bound_ = false;
+};
+
+TEST_F(OutputFileTest, TargetsThatCannotBeWrittenFailAtOnceAndStayAsTheyWere) {
+  fs::create_directory(dir.path() / "pasta");
+  BoundSocket socket(dir.path() / "saida.sock");
+  ASSERT_TRUE(socket.bound());
+  fs::create_symlink(dir.path() / "nao-existe" / "x.pdf", dir.path() / "perdido.pdf");
+  fs::create_symlink(dir.path() / "pasta", dir.path() / "para-pasta");
+  struct Case {
+    fs::path target;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {dir.path() / "pasta", "it is a folder"},
+      {dir.path() / "para-pasta", "it is a folder"},
+      {dir.path() / "nao-existe" / "relatorio.pdf", "does not exist"},
+      {dir.path() / "", "No output file name"},
+      {dir.path() / "saida.sock", "it is a socket"},
+      {dir.path() / "perdido.pdf", "which does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target.string());
+    try {
+      OutputFile out(c.target);
+      ADD_FAILURE() << "accepted";
+    } catch (const IoError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(folderContents(dir.path()), (std::set<std::string>{"pasta", "para-pasta", "perdido.pdf", "saida.sock"}));
+  EXPECT_EQ(targetKind(dir.path() / "saida.sock"), TargetKind::Socket);
+  EXPECT_FALSE(fs::exists(dir.path() / "nao-existe"));
+}
+
+TEST_F(OutputFileTest, TheKindOfTargetIsWhatTheNameLeadsTo) {
+  writeFile(target, "old report");
+  fs::create_directory(dir.path() / "pasta");
+  ASSERT_EQ(::mkfifo((dir.path() / "fila").c_str(), 0600), 0);
+  fs::create_symlink(target, dir.path() / "link.pdf");
+  fs::create_symlink(dir.path() / "fila", dir.path() / "link-fila");
+  fs::create_symlink(dir.path() / "nada", dir.path() / "perdido");
+  const std::vector<std::pair<fs::path, TargetKind>> cases = {
+      {target, TargetKind::RegularFile},
+      {dir.path() / "link.pdf", TargetKind::RegularFile},
+      {dir.path() / "novo.pdf", TargetKind::None},
+      {dir.path() / "perdido", TargetKind::None},
+      {dir.path() / "pasta", TargetKind::Folder},
+      {dir.path() / "fila", TargetKind::Fifo},
+      {dir.path() / "link-fila", TargetKind::Fifo},
+      {"/dev/null", TargetKind::Device},
+  };
+  for (const auto& [path, kind] : cases) EXPECT_EQ(targetKind(path), kind) << path;
+}
+
+// Names resolve through links in the folders and in an existing final
+// name; a new name keeps its own, after its folder's real path.
+TEST_F(OutputFileTest, ResolvedTargetsFollowLinksAndDots) {
+  writeFile(target, "old report");
+  fs::create_directory(dir.path() / "sub");
+  fs::create_directory_symlink(dir.path(), dir.path() / "mesma");
+  fs::create_symlink(target, dir.path() / "link.pdf");
+  const fs::path real = fs::canonical(dir.path());
+  const std::vector<std::pair<fs::path, fs::path>> cases = {
+      {target, real / "relatorio.pdf"},
+      {dir.path() / "sub" / ".." / "relatorio.pdf", real / "relatorio.pdf"},
+      {dir.path() / "mesma" / "relatorio.pdf", real / "relatorio.pdf"},
+      {dir.path() / "link.pdf", real / "relatorio.pdf"},
+      {dir.path() / "mesma" / "sub" / "novo.pdf", real / "sub" / "novo.pdf"},
+      {dir.path() / "mesma" / "sub" / ".." / "novo.pdf", real / "novo.pdf"},
+      {dir.path() / "mesma" / "nova-pasta" / "novo.csv", real / "nova-pasta" / "novo.csv"},
+  };
+  for (const auto& [given, expected] : cases) EXPECT_EQ(resolvedTarget(given), expected) << given;
+}
+
+// A link stays a link: the file it points to is replaced, through a
+// temporary file in that file's own folder.
+TEST_F(OutputFileTest, ALinkIsFollowed) {
+  const fs::path archive = dir.path() / "arquivo";
+  fs::create_directory(archive);
+  writeFile(archive / "2026-12.pdf", "old report");
+  const fs::path link = dir.path() / "ultimo.pdf";
+  fs::create_symlink(archive / "2026-12.pdf", link);
+  {
+    OutputFile out(link);
+    EXPECT_FALSE(out.writesDirectly());
+    EXPECT_EQ(out.tempPath().parent_path(), fs::canonical(archive));
+    writeFile(out.tempPath(), "new report");
+    out.commit();
+  }
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+  EXPECT_EQ(readFile(archive / "2026-12.pdf"), "new report");
+  EXPECT_EQ(folderContents(archive), std::set<std::string>{"2026-12.pdf"});
+  EXPECT_EQ(folderContents(dir.path()), (std::set<std::string>{"arquivo", "ultimo.pdf"}));
+}
+
+// A FIFO is written in place: its reader gets the data, and neither commit
+// nor an abandoned write touches the FIFO itself.
+TEST_F(OutputFileTest, AFifoIsWrittenInPlaceAndNeverRemoved) {
+  const fs::path fifo = dir.path() / "fila";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = readFile(fifo); });
+  {
+    OutputFile out(fifo);
+    ASSERT_TRUE(out.writesDirectly());
+    ASSERT_EQ(out.tempPath(), fifo);
+    writeFile(out.tempPath(), "report through a pipe");
+    out.commit();
+  }
+  reader.join();
+  EXPECT_EQ(received, "report through a pipe");
+  // Through a link, the same: written into the FIFO, the link kept.
+  const fs::path link = dir.path() / "link-fila";
+  fs::create_symlink(fifo, link);
+  std::thread linkReader([&] { received = readFile(fifo); });
+  {
+    OutputFile out(link);
+    ASSERT_TRUE(out.writesDirectly());
+    writeFile(out.tempPath(), "through the link");
+    out.commit();
+  }
+  linkReader.join();
+  EXPECT_EQ(received, "through the link");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+  fs::remove(link);
+  { OutputFile abandoned(fifo); }
+  struct stat s {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &s), 0);
+  EXPECT_TRUE(S_ISFIFO(s.st_mode));
+  EXPECT_EQ(folderContents(dir.path()), std::set<std::string>{"fila"});
+}
+
+// The system's /dev/null and /dev/full, written only once the OutputFile
+// has shown it writes them directly (so a regression cannot replace them:
+// the tests run as root). /dev/full refuses every write: the PDF writer
+// reports it; an abandoned write leaves the device.
+TEST_F(OutputFileTest, DevicesAreWrittenInPlace) {
+  PdfWriter writer;
+  Page page;
+  page.number = 1;
+  ImageStore images;
+  writer.addPage(page, images);
+  for (const char* device : {"/dev/null", "/dev/full"}) {
+    SCOPED_TRACE(device);
+    OutputFile out{fs::path(device)};
+    ASSERT_TRUE(out.writesDirectly());
+    ASSERT_EQ(out.tempPath(), fs::path(device));
+    if (std::string(device) == "/dev/null") {
+      writer.saveTo(out);
+      out.commit();
+    } else {
+      EXPECT_THROW(writer.saveTo(out), IoError);
+    }
+  }
+  for (const char* device : {"/dev/null", "/dev/full"}) {
+    struct stat s {};
+    ASSERT_EQ(::stat(device, &s), 0);
+    EXPECT_TRUE(S_ISCHR(s.st_mode)) << device;
+  }
+}
+
+// Only our own leftovers go, and only once no run can still be writing
+// them: the exact naming for this target, a regular file, a day old.
+TEST_F(OutputFileTest, StaleTemporaryFilesOfTheTargetAreRemovedWhenItIsMade) {
+  using namespace std::chrono_literals;
+  struct Case {
+    std::string name;
+    std::chrono::hours age;
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {".relatorio.pdf.0123abcd.tmp", 25h, true},    // a killed run's
+      {".relatorio.pdf.ffffffff.tmp", 24h * 30, true},
+      {".relatorio.pdf.0123abcd.tmp.x", 25h, false},  // not our naming
+      {".relatorio.pdf.89abcdef.tmp", 1h, false},    // perhaps a run writing now
+      {".relatorio.pdf.0123ABCD.tmp", 25h, false},   // our hex is lowercase
+      {".relatorio.pdf.0123abc.tmp", 25h, false},    // 7 digits
+      {".relatorio.pdf.0123abcde.tmp", 25h, false},  // 9 digits
+      {".relatorio.pdf.0123abcg.tmp", 25h, false},
+      {"relatorio.pdf.0123abcd.tmp", 25h, false},    // no leading dot
+      {".outro.pdf.0123abcd.tmp", 25h, false},       // another target's
+      {".relatorio.pdf.tmp", 25h, false},
+      {"relatorio.pdf", 25h, false},                 // the target itself
+  };
+  const auto now = fs::file_time_type::clock::now();
+  for (const Case& c : cases) {
+    writeFile(dir.path() / c.name, "x");
+    fs::last_write_time(dir.path() / c.name, now - c.age);
+  }
+  // Named like ours, but a folder and a link: not files this code made.
+  fs::create_directory(dir.path() / ".relatorio.pdf.aaaaaaaa.tmp");
+  fs::create_symlink(dir.path() / "relatorio.pdf", dir.path() / ".relatorio.pdf.bbbbbbbb.tmp");
+  fs::last_write_time(dir.path() / ".relatorio.pdf.aaaaaaaa.tmp", now - 48h);
+
+  std::set<std::string> kept{".relatorio.pdf.aaaaaaaa.tmp", ".relatorio.pdf.bbbbbbbb.tmp"};
+  for (const Case& c : cases)
+    if (!c.removed) kept.insert(c.name);
+  {
+    OutputFile out(target);
+    std::set<std::string> now = folderContents(dir.path());
+    now.erase(out.tempPath().filename().string());
+    EXPECT_EQ(now, kept);
+  }
+  EXPECT_EQ(readFile(target), "x");
 }
 
 // The file-size limit (RLIMIT_FSIZE) strikes in the middle of a write, in a

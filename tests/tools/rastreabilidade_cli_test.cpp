@@ -353,6 +353,20 @@ TEST(CliOnDemoPlant, RendersTheFirstPagesForAVisualCheck) {
   const Result info = runCommand("pdfinfo " + pdf);
   ASSERT_NE(info.output.find("Pages:"), std::string::npos) << info.output;
   EXPECT_EQ(info.output.find("Pages:          1\n"), std::string::npos) << "the demo should fill several pages";
+  // Every page count the tool tells agrees with the file: the final one in
+  // "wrote", and the layout's progress (some 16 pages, so one tick at 10
+  // and none at the end) as counts so far, below it.
+  const int pages = std::stoi(info.output.substr(info.output.find("Pages:") + 6));
+  for (const std::string& line : splitLines(r.output)) {
+    if (line.find("page") == std::string::npos) continue;
+    SCOPED_TRACE(line);
+    if (line.starts_with("wrote ")) {
+      EXPECT_NE(line.find("(" + std::to_string(pages) + " pages)"), std::string::npos);
+    } else {
+      ASSERT_NE(line.find(" pages so far"), std::string::npos) << "a count that reads as the total";
+      EXPECT_LT(std::stoi(line.substr(line.find_last_of(',') + 1)), pages);
+    }
+  }
   for (const auto& e : std::filesystem::directory_iterator(artifacts))
     if (e.path().extension() == ".png") std::filesystem::remove(e.path());
   ASSERT_EQ(runCommand("pdftoppm -png -r 60 -f 1 -l 3 " + pdf + " " + (artifacts / "demo-page").string()).exitCode, 0);
