@@ -12,6 +12,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/errors.h"
@@ -67,14 +69,25 @@ constexpr const char* kUsage =
     "  refused, as are the database's own files and two outputs that are one file.\n"
     "  Exit codes: 0 written, 1 the run failed (nothing replaced), 2 bad usage.\n";
 
+// Whether `text` has the shape of `pattern`, where '9' stands for a digit
+// and anything else for itself: no signs, blanks or short fields.
+bool hasShape(const std::string& text, std::string_view pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (pattern[i] == '9' ? !digit : text[i] != pattern[i]) return false;
+  }
+  return true;
+}
+
+int digitsAt(const std::string& text, size_t at, size_t count) { return std::stoi(text.substr(at, count)); }
+
 rs::TDateTime parseDate(const std::string& text) {
-  int a = 0, b = 0, c = 0;
-  char tail = 0;
   int y, m, d;
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &a, &b, &c, &tail) == 3 && text.size() == 10) {
-    y = a, m = b, d = c;
-  } else if (std::sscanf(text.c_str(), "%2d/%2d/%4d%c", &a, &b, &c, &tail) == 3 && text.size() == 10) {
-    d = a, m = b, y = c;
+  if (hasShape(text, "9999-99-99")) {
+    y = digitsAt(text, 0, 4), m = digitsAt(text, 5, 2), d = digitsAt(text, 8, 2);
+  } else if (hasShape(text, "99/99/9999")) {
+    d = digitsAt(text, 0, 2), m = digitsAt(text, 3, 2), y = digitsAt(text, 6, 4);
   } else {
     throw UsageError("'" + text + "' is not a date (dd/mm/yyyy or yyyy-mm-dd)");
   }
@@ -82,10 +95,15 @@ rs::TDateTime parseDate(const std::string& text) {
   return rs::TDateTime::fromParts({y, m, d});
 }
 
+// FROM..TO, FROM not after TO: a range the other way round would give an
+// empty report that looks like a day without production.
 std::pair<rs::TDateTime, rs::TDateTime> parseRange(const std::string& option, const std::string& text) {
   const size_t dots = text.find("..");
   if (dots == std::string::npos) throw UsageError(option + " takes FROM..TO, not '" + text + "'");
-  return {parseDate(text.substr(0, dots)), parseDate(text.substr(dots + 2))};
+  const std::string from = text.substr(0, dots), to = text.substr(dots + 2);
+  auto range = std::make_pair(parseDate(from), parseDate(to));
+  if (range.second < range.first) throw UsageError(option + ": " + from + " is after " + to);
+  return range;
 }
 
 // A comma-separated list becomes memo lines.

@@ -146,6 +146,13 @@ TEST_F(CliOnSmallPlant, BadArgumentsAndFailingRunsSayWhy) {
       {"--production 2026-03-10", 2, "FROM..TO"},
       {"--production 31/02/2026..2026-03-10", 2, "'31/02/2026' is not a valid date"},
       {"--slaughter 2026/03/01..2026-03-10", 2, "is not a date"},
+      // Dates: digits only, every field whole, FROM not after TO.
+      {"--production +026-03-01..2026-03-10", 2, "'+026-03-01' is not a date"},
+      {"--production '2026- 3- 1..2026-03-10'", 2, "'2026- 3- 1' is not a date"},
+      {"--production 2026-03-01..1/3/2026", 2, "'1/3/2026' is not a date"},
+      {"--production 0000-03-01..2026-03-10", 2, "'0000-03-01' is not a valid date"},
+      {"--production 2026-03-10..2026-03-01", 2, "--production: 2026-03-10 is after 2026-03-01"},
+      {"--slaughter 10/03/2026..09/03/2026", 2, "--slaughter: 10/03/2026 is after 09/03/2026"},
       {"--pieces traseiro,lombo", 2, "unknown piece type 'lombo'"},
       {"--production 2026-03-10..2026-03-10 --no-production-dates", 2, "exclude each other"},
       {"--line 999", 2, "no active production line 999"},
