@@ -22,7 +22,13 @@ namespace rs::reporting {
 
 namespace {
 
-std::string quoted(const std::filesystem::path& p) { return "\"" + pathToUtf8(p) + "\""; }
+std::string quoted(const std::filesystem::path& p) {
+  // Appended, not "\"" + text: GCC 12 warns falsely (-Wrestrict) on the latter.
+  std::string text(1, '"');
+  text += pathToUtf8(p);
+  text += '"';
+  return text;
+}
 
 std::string systemMessage(int code) { return std::system_category().message(code); }
 
