@@ -73,22 +73,21 @@ else()
   endif()
 endif()
 
-# libxlsxwriter (the report as an Excel workbook): Debian's library on Linux;
-# for the Windows targets its sources from Debian's source package
-# (third_party/libxlsxwriter, see scripts/install-deps.sh) with the minizip,
-# tmpfileplus, MD5 and dtoa sources it bundles, and mingw-w64's static zlib.
-# The dtoa library writes numbers with a '.' whatever the host process's C
-# locale. MinGW's narrow fopen takes the ANSI code page, so minizip opens the
+# libxlsxwriter (the report as an Excel workbook): its sources from Debian's
+# source package (third_party/libxlsxwriter, see scripts/install-deps.sh)
+# with the minizip, tmpfileplus and MD5 sources it bundles, on Linux too, so
+# that every target writes the same cells. With USE_DTOA_LIBRARY the library
+# writes every double (cell values, formula results, widths) through one
+# function, emyg_dtoa; cmake/xlsxwriter_shortest_double.cpp stands in for
+# the bundled one and writes the shortest text that reads back as the same
+# double (libxlsxwriter's own printf "%.16G" drops the 17th digit some
+# values need), as the CSV writer does, whatever the C locale. zlib:
+# mingw-w64's static library for Windows, the system's on Linux. MinGW's
+# narrow fopen takes the ANSI code page, so on Windows minizip opens the
 # workbook through a UTF-8 shim (the paths the module hands it are UTF-8).
 # The 32-bit Linux build (binary-interface test only) has no zlib and no
 # workbook.
-if(RS_TARGET STREQUAL "linux")
-  find_path(RS_XLSXWRITER_INCLUDE_DIR xlsxwriter.h REQUIRED)
-  find_library(RS_XLSXWRITER_LIBRARY xlsxwriter REQUIRED)
-  add_library(rs_xlsxwriter INTERFACE)
-  target_include_directories(rs_xlsxwriter SYSTEM INTERFACE ${RS_XLSXWRITER_INCLUDE_DIR})
-  target_link_libraries(rs_xlsxwriter INTERFACE ${RS_XLSXWRITER_LIBRARY})
-elseif(RS_WINDOWS)
+if(RS_TARGET STREQUAL "linux" OR RS_WINDOWS)
   set(RS_XLSX_DIR ${RS_THIRD_PARTY}/libxlsxwriter)
   if(NOT EXISTS ${RS_XLSX_DIR}/src/workbook.c)
     message(FATAL_ERROR "third_party/libxlsxwriter is missing: run scripts/install-deps.sh")
@@ -99,13 +98,18 @@ elseif(RS_WINDOWS)
     ${RS_XLSX_DIR}/third_party/minizip/zip.c
     ${RS_XLSX_DIR}/third_party/tmpfileplus/tmpfileplus.c
     ${RS_XLSX_DIR}/third_party/md5/md5.c
-    ${RS_XLSX_DIR}/third_party/dtoa/emyg_dtoa.c
-    ${CMAKE_CURRENT_LIST_DIR}/xlsxwriter_utf8_fopen.c)
+    ${CMAKE_CURRENT_LIST_DIR}/xlsxwriter_shortest_double.cpp)
   add_library(rs_xlsxwriter STATIC ${RS_XLSX_SOURCES})
   target_include_directories(rs_xlsxwriter SYSTEM PUBLIC ${RS_XLSX_DIR}/include)
   target_compile_definitions(rs_xlsxwriter PRIVATE NOCRYPT NOUNCRYPT USE_DTOA_LIBRARY)
-  set_source_files_properties(${RS_XLSX_DIR}/third_party/minizip/ioapi.c PROPERTIES
-    COMPILE_DEFINITIONS "fopen64=rs_xlsx_fopen64")
-  target_compile_options(rs_xlsxwriter PRIVATE -w -O2)
-  target_link_libraries(rs_xlsxwriter PUBLIC ${RS_HPDF_ZLIB})
+  target_compile_options(rs_xlsxwriter PRIVATE "$<$<COMPILE_LANGUAGE:C>:-w;-O2>")
+  if(RS_WINDOWS)
+    target_sources(rs_xlsxwriter PRIVATE ${CMAKE_CURRENT_LIST_DIR}/xlsxwriter_utf8_fopen.c)
+    set_source_files_properties(${RS_XLSX_DIR}/third_party/minizip/ioapi.c PROPERTIES
+      COMPILE_DEFINITIONS "fopen64=rs_xlsx_fopen64")
+    target_link_libraries(rs_xlsxwriter PUBLIC ${RS_HPDF_ZLIB})
+  else()
+    find_package(ZLIB REQUIRED)
+    target_link_libraries(rs_xlsxwriter PUBLIC ZLIB::ZLIB)
+  endif()
 endif()

@@ -74,7 +74,14 @@ void Worksheet::writeText(Row row, Col col, std::string_view text, Style style) 
   widen(col, text);
 }
 
+void Worksheet::finite(double value, Row row, Col col) const {
+  if (std::isfinite(value)) return;
+  throw Error(formatMessage("Cannot write cell %s of sheet \"%s\": a workbook holds no infinite or undefined number",
+                            {cellName(row, col), name_}));
+}
+
 void Worksheet::writeNumber(Row row, Col col, double value, Style style, std::string_view shown) {
+  finite(value, row, col);
   check(worksheet_write_number(sheet_, row, col, value, style.format_), "a number cell");
   if (!shown.empty()) widen(col, shown);
 }
@@ -93,6 +100,7 @@ void Worksheet::writeDate(Row row, Col col, TDateTime value, Style style, std::s
 
 void Worksheet::writeFormula(Row row, Col col, const std::string& formula, double value, Style style,
                              std::string_view shown) {
+  finite(value, row, col);
   check(worksheet_write_formula_num(sheet_, row, col, formula.c_str(), style.format_, value), "a formula");
   if (!shown.empty()) widen(col, shown);
 }

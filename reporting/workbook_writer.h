@@ -66,6 +66,9 @@ class Worksheet {
   // written in Excel's _xHHHH_ notation. The text counts towards the
   // column's width; for the other cells the `shown` text does, when given.
   void writeText(Row row, Col col, std::string_view text, Style style = {});
+  // Numbers are written as the shortest text that reads back as the same
+  // double (0.30000000000000004, 622.327, 1e+21), as the CSV writer writes
+  // them. Excel holds no infinity or NaN: writing one throws rs::Error.
   void writeNumber(Row row, Col col, double value, Style style = {}, std::string_view shown = {});
   // A date-time as Excel counts it (days since 1899-12-30, with Excel's
   // phantom 1900-02-29); one before 1900-01-01, which Excel cannot hold as
@@ -93,6 +96,7 @@ class Worksheet {
   friend class Workbook;
   Worksheet(lxw_worksheet* sheet, std::string name) : sheet_(sheet), name_(std::move(name)) {}
   void check(int error, const char* what) const;
+  void finite(double value, Row row, Col col) const;
   void fitColumns();
 
   lxw_worksheet* sheet_;

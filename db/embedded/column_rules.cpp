@@ -1,6 +1,7 @@
 #include "db/embedded/column_rules.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "base/text_encoding.h"
@@ -30,8 +31,9 @@ std::string_view textOf(sqlite3_value* v) {
   return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string_view();
 }
 
-// RS_FIT_TEXT(value, maximum, column)
-void fitText(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// RS_FIT_TEXT(value, maximum, column); with `pad`, RS_FIT_CHAR: the value
+// then has blanks to `maximum` characters.
+void fitText(sqlite3_context* ctx, sqlite3_value** argv, bool pad) {
   const int type = sqlite3_value_type(argv[0]);
   if (type == SQLITE_NULL || type == SQLITE_BLOB) return sqlite3_result_value(ctx, argv[0]);
   // A number stored as text takes the form Oracle gives it.
@@ -45,8 +47,34 @@ void fitText(sqlite3_context* ctx, int, sqlite3_value** argv) {
                                 " (actual: " + std::to_string(actual) + ", maximum: " + std::to_string(maximum) + ")";
     return sqlite3_result_error(ctx, message.c_str(), -1);
   }
+  if (pad && actual < maximum) {
+    std::string padded = text;
+    padded.append(maximum - actual, ' ');
+    return sqlite3_result_text(ctx, padded.data(), static_cast<int>(padded.size()), SQLITE_TRANSIENT);
+  }
   if (type == SQLITE_TEXT) return sqlite3_result_value(ctx, argv[0]);
   sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+void fitVarchar(sqlite3_context* ctx, int, sqlite3_value** argv) { fitText(ctx, argv, false); }
+void fitChar(sqlite3_context* ctx, int, sqlite3_value** argv) { fitText(ctx, argv, true); }
+
+// Oracle's blank-padded comparison: the shorter value compares as if it
+// had blanks to the longer one's length, byte by byte otherwise (Oracle's
+// binary order; in UTF-8 that is the order of the characters).
+int compareBlankPadded(void*, int aLength, const void* a, int bLength, const void* b) {
+  const auto* x = static_cast<const unsigned char*>(a);
+  const auto* y = static_cast<const unsigned char*>(b);
+  const int common = aLength < bLength ? aLength : bLength;
+  if (common > 0) {
+    if (const int c = std::memcmp(x, y, static_cast<size_t>(common)); c != 0) return c;
+  }
+  // The longer one's rest against blanks.
+  const unsigned char* rest = aLength > bLength ? x : y;
+  const int sign = aLength > bLength ? 1 : -1;
+  for (int i = common; i < (aLength > bLength ? aLength : bLength); ++i)
+    if (rest[i] != ' ') return rest[i] > ' ' ? sign : -sign;
+  return 0;
 }
 
 // RS_FIT_NUMBER(value, precision, scale, column)
@@ -80,12 +108,20 @@ void fitNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
 ColumnRule columnRule(std::string_view declared) {
   const std::string d = asciiUpper(declared);
   ColumnRule rule;
+  // CHAR and NCHAR (CHARACTER too, but not CHARACTER VARYING) are blank-padded.
+  const bool fixed =
+      (d.starts_with("CHAR") || d.starts_with("NCHAR")) && d.find("VARYING") == std::string::npos;
   int size = 0, scale = 0;
-  if (!sizeAndScale(d, size, scale)) return rule;
+  if (!sizeAndScale(d, size, scale)) {
+    // CHAR without a size is CHAR(1).
+    if (!fixed || d.find('(') != std::string::npos) return rule;
+    size = 1;
+  }
   if (d.starts_with("VARCHAR2") || d.starts_with("VARCHAR") || d.starts_with("CHAR") || d.starts_with("NCHAR") ||
       d.starts_with("NVARCHAR2")) {
     rule.kind = ColumnRule::Kind::Text;
     rule.size = size;
+    rule.blankPadded = fixed;
   } else if (d.starts_with("NUMBER") || d.starts_with("NUMERIC") || d.starts_with("DECIMAL")) {
     rule.kind = ColumnRule::Kind::Number;
     rule.size = size;
@@ -96,9 +132,13 @@ ColumnRule columnRule(std::string_view declared) {
 
 void registerColumnRules(sqlite3* db) {
   constexpr int kPure = SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC;
-  if (sqlite3_create_function_v2(db, "RS_FIT_TEXT", 3, kPure, nullptr, fitText, nullptr, nullptr, nullptr) !=
+  if (sqlite3_create_function_v2(db, "RS_FIT_TEXT", 3, kPure, nullptr, fitVarchar, nullptr, nullptr, nullptr) !=
+          SQLITE_OK ||
+      sqlite3_create_function_v2(db, "RS_FIT_CHAR", 3, kPure, nullptr, fitChar, nullptr, nullptr, nullptr) !=
           SQLITE_OK ||
       sqlite3_create_function_v2(db, "RS_FIT_NUMBER", 4, kPure, nullptr, fitNumber, nullptr, nullptr, nullptr) !=
+          SQLITE_OK ||
+      sqlite3_create_collation_v2(db, kBlankPaddedCollation, SQLITE_UTF8, nullptr, compareBlankPadded, nullptr) !=
           SQLITE_OK)
     throw sqliteError(db);
 }

@@ -9,6 +9,13 @@
 //
 // Lengths count characters: the plant's databases use a single-byte
 // character set, where Oracle's byte lengths are character counts.
+//
+// CHAR(n) is Oracle's fixed-length text: a value shorter than n is stored
+// with blanks to n characters (RS_FIT_CHAR). And Oracle compares two
+// blank-padded values (CHAR columns, text literals, USER) as if the shorter
+// had blanks to the other's length ('AB' = 'AB  '), while a VARCHAR2 or a
+// bound text on either side compares as written; the dialect marks the
+// first kind of comparison with the collation RS_BLANK_PADDED.
 #include <sqlite3.h>
 
 #include <string_view>
@@ -19,13 +26,19 @@ struct ColumnRule {
   enum class Kind { None, Text, Number } kind = Kind::None;
   int size = 0;   // text: maximum characters; number: precision
   int scale = 0;  // number only
+  bool blankPadded = false;  // text: CHAR(n) / NCHAR(n), stored with blanks to n characters
 };
 
-// The rule of a declared type: "VARCHAR2(60)", "CHAR(1)", "NUMBER(12,3)",
-// "NUMBER(9)"; None for types without a size (NUMBER, DATE, BLOB, ...).
+// The rule of a declared type: "VARCHAR2(60)", "CHAR(1)", "CHAR" (Oracle's
+// CHAR(1)), "NUMBER(12,3)", "NUMBER(9)"; None for types without a size
+// (NUMBER, DATE, BLOB, ...).
 ColumnRule columnRule(std::string_view declaredType);
 
-// Registers RS_FIT_TEXT and RS_FIT_NUMBER on a session's connection.
+// The collation of comparisons between two blank-padded values.
+inline constexpr const char* kBlankPaddedCollation = "RS_BLANK_PADDED";
+
+// Registers RS_FIT_TEXT, RS_FIT_CHAR, RS_FIT_NUMBER and the blank-padded
+// collation on a session's connection.
 void registerColumnRules(sqlite3* db);
 
 }  // namespace rs::db::embedded

@@ -5,7 +5,9 @@
 // (+) outer joins become LEFT JOINs, DECODE / NVL / TO_CHAR / TO_DATE /
 // TO_NUMBER / ROUND / || / division become expressions or server functions
 // with Oracle's NULL and error rules, '' is NULL, text compared with a DATE
-// is read in the session's date format, schema-qualified names become the
+// is read in the session's date format, CHAR(n) values are stored with
+// blanks to n characters and compared blank-padded with other CHAR values
+// and literals (column_rules.h), schema-qualified names become the
 // embedded database's flat names (VORNA_FIS.EMPRESA -> VORNA_FIS__EMPRESA),
 // unquoted names fold to upper case, and result columns are named as Oracle
 // names them. Constructs it cannot translate faithfully fail with

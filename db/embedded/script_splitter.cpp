@@ -77,9 +77,9 @@ void ScriptSplitter::split(bool atEnd) {
     blockClosed = false;
     consumed = consumedTo;
   };
-  auto fail = [&](size_t offset, const char* what) {
+  auto fail = [&](size_t offset, const char* what, const char* code = "ORA-00900") {
     auto [l, c] = positionOf(offset);
-    throw SqlSyntaxError(what, SourcePosition{l, c});
+    throw SqlSyntaxError(what, SourcePosition{l, c}, code);
   };
   auto more = [&]() { throw NeedMore{}; };
 
@@ -114,7 +114,24 @@ void ScriptSplitter::split(bool atEnd) {
     word.clear();
     const auto c = static_cast<unsigned char>(s[i]);
     size_t k = i + 1;
-    if (c == '\'') {
+    const LiteralStart literal = literalStart(s, i);
+    if (literal.alternative) {
+      // q'[...]' / nq'[...]': nothing inside ends it but the closing
+      // delimiter and a quote (a cut-off "q" or "nq" waits as a word below).
+      const size_t quote = literal.quote;
+      const size_t length = alternativeQuoteDelimiter(s, quote);
+      if (quote + 1 >= n || quote + 1 + length > n) {
+        if (!atEnd) more();
+        fail(i, "missing or invalid quote delimiter", "ORA-01756");
+      }
+      if (length == 0) fail(i, "missing or invalid quote delimiter", "ORA-01756");
+      const size_t end = alternativeQuoteEnd(s, quote, length);
+      if (end == npos) return atEnd ? (fail(i, "Unterminated text literal"), n) : (more(), n);
+      return end;
+    }
+    if (literal.literal) {
+      // 'text' or N'text'
+      k = literal.quote + 1;
       for (;;) {
         const size_t q = s.find('\'', k);
         if (q == npos) return atEnd ? (fail(i, "Unterminated text literal"), n) : (more(), n);

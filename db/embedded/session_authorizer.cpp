@@ -27,7 +27,7 @@ constexpr std::string_view kFunctions[] = {
     "RS_CONCAT", "RS_DIV", "RS_LIKE", "RS_TO_CHAR", "RS_TO_CHAR_DATE", "RS_TO_DATE", "RS_AS_DATE", "RS_TO_NUMBER",
     "RS_ROWID", "RS_ROUND", "RS_TRUNC", "RS_TRUNC_DATE", "RS_ADD_MONTHS", "RS_LAST_DAY", "RS_MOD", "RS_SIGN",
     "RS_UPPER", "RS_LOWER", "RS_REPLACE", "RS_SUBSTR", "RS_LENGTH", "RS_TRIM", "RS_LTRIM", "RS_RTRIM", "RS_LPAD",
-    "RS_RPAD", "RS_INSTR", "RS_FIT_TEXT", "RS_FIT_NUMBER", "RS_SUM", "RS_AVG"};
+    "RS_RPAD", "RS_INSTR", "RS_FIT_TEXT", "RS_FIT_CHAR", "RS_FIT_NUMBER", "RS_SUM", "RS_AVG"};
 
 // An ERP schema's object in the main database: <SCHEMA>__<OBJECT>.
 bool isErpObject(std::string_view name) {

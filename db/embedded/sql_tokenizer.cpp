@@ -27,10 +27,47 @@ char closingQuoteDelimiter(char open) {
   }
 }
 
+// The bytes of the UTF-8 character whose first byte is `lead`.
+size_t utf8Length(unsigned char lead) {
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+bool isLetter(char c, char upper) { return c == upper || c == upper + ('a' - 'A'); }
+
 constexpr std::string_view kTwoCharOps[] = {"||", "<=", ">=", "<>", "!=", "^=", ":=", "=>", "**", ".."};
 constexpr std::string_view kOneCharOps = "()+-*/=<>,;.%@[]";
 
 }  // namespace
+
+LiteralStart literalStart(std::string_view sql, size_t i) {
+  const size_t n = sql.size();
+  size_t k = i;
+  if (k < n && isLetter(sql[k], 'N')) ++k;
+  const bool alternative = k < n && isLetter(sql[k], 'Q');
+  if (alternative) ++k;
+  if (k >= n || sql[k] != '\'') return {};
+  return {true, alternative, k};
+}
+
+size_t alternativeQuoteDelimiter(std::string_view sql, size_t quote) {
+  if (quote + 1 >= sql.size()) return 0;
+  const auto open = static_cast<unsigned char>(sql[quote + 1]);
+  if (isSpace(open) || open == '\'') return 0;
+  return utf8Length(open);
+}
+
+size_t alternativeQuoteEnd(std::string_view sql, size_t quote, size_t delimiterLength) {
+  const size_t first = quote + 1 + delimiterLength;
+  if (first > sql.size()) return std::string_view::npos;
+  std::string close(sql.substr(quote + 1, delimiterLength));
+  if (delimiterLength == 1) close[0] = closingQuoteDelimiter(close[0]);
+  close += '\'';
+  const size_t at = sql.find(close, first);
+  return at == std::string_view::npos ? at : at + close.size();
+}
 
 SourcePosition positionOf(std::string_view sql, size_t offset) {
   SourcePosition p;
@@ -86,9 +123,9 @@ std::vector<Token> tokenize(std::string_view sql) {
     } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
       while (i < n && sql[i] != '\n') ++i;
       push(TokenKind::Comment, start, i, {});
-    } else if (c == '\'') {
+    } else if (const LiteralStart lit = literalStart(sql, i); lit.literal && !lit.alternative) {
       std::string value;
-      ++i;
+      i = lit.quote + 1;
       for (;;) {
         if (i >= n) throw SqlSyntaxError(sql, start, "Unterminated text literal");
         if (sql[i] == '\'') {
@@ -103,17 +140,17 @@ std::vector<Token> tokenize(std::string_view sql) {
         value += sql[i++];
       }
       push(TokenKind::String, start, i, std::move(value));
-    } else if ((c == 'q' || c == 'Q') && i + 2 < n && sql[i + 1] == '\'') {
+    } else if (lit.literal) {
       // q'[...]': the text between the delimiters as it is, quotes included.
-      const char open = sql[i + 2];
-      if (isSpace(static_cast<unsigned char>(open)) || open == '\'')
+      const size_t length = alternativeQuoteDelimiter(sql, lit.quote);
+      if (length == 0 || lit.quote + 1 + length > n)
         throw SqlSyntaxError(sql, start, "missing or invalid quote delimiter", "ORA-01756");
-      const char close = closingQuoteDelimiter(open);
-      size_t end = i + 3;
-      while (end + 1 < n && !(sql[end] == close && sql[end + 1] == '\'')) ++end;
-      if (end + 1 >= n) throw SqlSyntaxError(sql, start, "quoted string not properly terminated", "ORA-01756");
-      i = end + 2;
-      push(TokenKind::String, start, i, std::string(sql.substr(start + 3, end - start - 3)));
+      const size_t end = alternativeQuoteEnd(sql, lit.quote, length);
+      if (end == std::string_view::npos)
+        throw SqlSyntaxError(sql, start, "quoted string not properly terminated", "ORA-01756");
+      i = end;
+      const size_t content = lit.quote + 1 + length;
+      push(TokenKind::String, start, i, std::string(sql.substr(content, end - length - 1 - content)));
     } else if (c == '"') {
       size_t close = sql.find('"', i + 1);
       if (close == std::string_view::npos) throw SqlSyntaxError(sql, start, "Unterminated quoted identifier");

@@ -17,7 +17,7 @@ enum class TokenKind {
   Comment,           // /* ... */ or -- ... end of line
   Identifier,        // unquoted; compared in upper case
   QuotedIdentifier,  // "Name": case kept
-  String,            // 'text' with '' for a quote; N'..' not used by the module
+  String,            // 'text' with '' for a quote, N'text', q'[text]' (see alternativeQuoteEnd)
   Number,            // 12, 12.5, .5, 1e3
   BindVariable,      // :name or :1
   Operator,          // || <= >= <> != ^= := => ** and single characters
@@ -55,6 +55,29 @@ class SqlSyntaxError : public DatabaseError {
   SqlSyntaxError(std::string_view sql, size_t offset, const std::string& what, std::string code = "ORA-00900");
   SqlSyntaxError(const std::string& what, SourcePosition at, std::string code = "ORA-00900");
 };
+
+// How a text literal starts at `i`, when one does: 'text', N'text' (national
+// text, read as text), or Oracle's alternative quoting q'[text]' and
+// nq'[text]' (each letter in either case). The script splitter reads
+// literals by these rules too, so both agree on where a literal ends.
+struct LiteralStart {
+  bool literal = false;
+  bool alternative = false;  // q'...' or nq'...'
+  size_t quote = 0;          // offset of the opening quote
+};
+LiteralStart literalStart(std::string_view sql, size_t i);
+
+// Alternative quoting: the character after the opening quote is the
+// delimiter ('[', '{', '<' and '(' close with their partners, any other
+// character, a multi-byte one too, with itself), and the text ends at the
+// first closing delimiter followed by a quote; nothing inside is special.
+// The delimiter's length in bytes after the quote at `quote`: 0 when the
+// character there cannot open the text (a blank, a quote, nothing), and
+// more than what is left of `sql` when the character is cut off.
+size_t alternativeQuoteDelimiter(std::string_view sql, size_t quote);
+// The offset just after the closing quote of the text opened at `quote`
+// with a delimiter of `delimiterLength` bytes; npos when `sql` ends first.
+size_t alternativeQuoteEnd(std::string_view sql, size_t quote, size_t delimiterLength);
 
 // Splits `sql` into tokens; the last token is End. The views point into `sql`,
 // which must outlive the tokens.

@@ -96,7 +96,8 @@ std::string Emitter::fitted(const std::string& sql, const ColumnInfo* column, co
   const std::string table = split == std::string::npos ? flat : flat.substr(split + 2);
   const std::string name = stringLiteral(quote(owner) + "." + quote(table) + "." + quote(column->name));
   if (rule.kind == ColumnRule::Kind::Text)
-    return "RS_FIT_TEXT(" + sql + ", " + std::to_string(rule.size) + ", " + name + ")";
+    return (rule.blankPadded ? "RS_FIT_CHAR(" : "RS_FIT_TEXT(") + sql + ", " + std::to_string(rule.size) + ", " +
+           name + ")";
   // A literal as its text: as a double it would be rounded to binary first
   // (0.4999999999999999 would reach the column as 0.5).
   std::string stored = sql;
@@ -207,7 +208,8 @@ std::string Emitter::remove(const Statement& s, Scope& root) {
 void Emitter::fillColumns(Source& src, const std::vector<ColumnInfo>* info) {
   if (!info) return;
   src.known = true;
-  for (const ColumnInfo& c : *info) src.columns.push_back({c.name, tyOfDeclared(c.declaredType)});
+  for (const ColumnInfo& c : *info)
+    src.columns.push_back({c.name, tyOfDeclared(c.declaredType), columnRule(c.declaredType).blankPadded});
 }
 
 // A WHERE condition of a DML statement: (+) has no place there.
@@ -399,7 +401,7 @@ QueryOut Emitter::select(const SelectCore& core, Scope* parent, const std::vecto
     else
       name = generatedName(item);
     items += o.sql + " AS " + quote(name);
-    out.columns.push_back({name, o.ty});
+    out.columns.push_back({name, o.ty, o.padded});
   }
 
   const std::string from = fromClause(plan, scope);

@@ -4,6 +4,7 @@
 
 #include <charconv>
 
+#include "db/embedded/column_rules.h"
 #include "db/embedded/dialect.h"
 #include "db/embedded/oracle_formats.h"
 #include "db/embedded/session_state.h"
@@ -58,6 +59,11 @@ std::string quote(std::string_view name) {
   return out;
 }
 
+std::string paddedIfBoth(const Out& a, const Out& b, std::string sql) {
+  if (!a.padded || !b.padded) return sql;
+  return sql + " COLLATE " + kBlankPaddedCollation;
+}
+
 bool sameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -108,7 +114,7 @@ Resolved Emitter::resolve(const Expr& e, Scope& s) {
     for (Scope* sc = &s; sc; sc = sc->parent) {
       if (sc->aliases) {
         for (const OutColumn& c : *sc->aliases)
-          if (sameName(c.name, name)) return {true, sc, -1, c.ty, quote(name)};
+          if (sameName(c.name, name)) return {true, sc, -1, c.ty, quote(name), c.padded};
       }
       int hit = -1;
       bool unknown = false;
@@ -130,6 +136,7 @@ Resolved Emitter::resolve(const Expr& e, Scope& s) {
         const OutColumn* column = sc->sources[static_cast<size_t>(hit)].column(name);
         exactCase(e, n[0], column->name);
         r.ty = column->ty;
+        r.padded = column->padded;
         return r;
       }
       if (unknown) {
@@ -150,6 +157,7 @@ Resolved Emitter::resolve(const Expr& e, Scope& s) {
         if (const OutColumn* c = src.column(n[1].value)) {
           exactCase(e, n[1], c->name);
           r.ty = c->ty;
+          r.padded = c->padded;
         }
         r.sql = src.sqlName + "." + quote(n[1].value);
         return r;
@@ -169,6 +177,7 @@ Resolved Emitter::resolve(const Expr& e, Scope& s) {
         if (const OutColumn* c = src.column(n[2].value)) {
           exactCase(e, n[2], c->name);
           r.ty = c->ty;
+          r.padded = c->padded;
         }
         r.sql = src.sqlName + "." + quote(n[2].value);
         return r;
@@ -229,7 +238,7 @@ Out Emitter::column(const Expr& e, Scope& s) {
     if (!table) return schemaFunction(e, s);
   }
   Resolved r = resolve(e, s);
-  return {r.sql, r.ty};
+  return {r.sql, r.ty, r.padded};
 }
 
 // `o` (the emitted `e`) converted to type `to` as Oracle converts implicitly.
@@ -286,7 +295,7 @@ Out Emitter::expr(const Expr& e, Scope& s) {
       if (!d) fail(e.offset, "invalid number literal", "ORA-01722");
       return {numberLiteral(inRange(e, *d)), Ty::Number};
     }
-    case ExprKind::String: return {stringLiteral(e.text), Ty::Text};
+    case ExprKind::String: return {stringLiteral(e.text), Ty::Text, true};
     case ExprKind::DateLiteral: {
       char buf[32];
       auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(e.number));
@@ -301,7 +310,7 @@ Out Emitter::expr(const Expr& e, Scope& s) {
     case ExprKind::Star: return {"*", Ty::Unknown};
     case ExprKind::Pseudo:
       if (e.text == "SYSDATE") return {"RS_SYSDATE()", Ty::Date};
-      return {"RS_USER()", Ty::Text};
+      return {"RS_USER()", Ty::Text, true};
     case ExprKind::Unary: {
       Out a = expr(*e.args[0], s);
       std::string v = numeric(*e.args[0], a);
@@ -323,7 +332,9 @@ Out Emitter::expr(const Expr& e, Scope& s) {
     case ExprKind::Compare: {
       Out a = expr(*e.args[0], s), b = expr(*e.args[1], s);
       Ty t = compareType(*e.args[0], a.ty, *e.args[1], b.ty);
-      return {"(" + compared(*e.args[0], a, t) + " " + e.text + " " + compared(*e.args[1], b, t) + ")", Ty::Unknown};
+      return {"(" + compared(*e.args[0], a, t) + " " + e.text + " " + paddedIfBoth(a, b, compared(*e.args[1], b, t)) +
+                  ")",
+              Ty::Unknown};
     }
     case ExprKind::IsNull:
       return {"(" + expr(*e.args[0], s).sql + (e.negated ? " IS NOT NULL)" : " IS NULL)"), Ty::Unknown};
@@ -341,7 +352,10 @@ Out Emitter::expr(const Expr& e, Scope& s) {
     case ExprKind::InQuery: {
       Out a = expr(*e.args[0], s);
       QueryOut q = query(*e.query, &s);
-      return {"(" + a.sql + (e.negated ? " NOT IN (" : " IN (") + q.sql + "))", Ty::Unknown};
+      // A CHAR value against a CHAR column of the subquery: blank-padded.
+      const bool padded = a.padded && q.columns.size() == 1 && q.columns[0].padded;
+      const std::string value = padded ? a.sql + " COLLATE " + kBlankPaddedCollation : a.sql;
+      return {"(" + value + (e.negated ? " NOT IN (" : " IN (") + q.sql + "))", Ty::Unknown};
     }
     case ExprKind::Exists: {
       QueryOut q = query(*e.query, &s);
@@ -349,7 +363,8 @@ Out Emitter::expr(const Expr& e, Scope& s) {
     }
     case ExprKind::Subquery: {
       QueryOut q = query(*e.query, &s);
-      return {"(" + q.sql + ")", q.columns.empty() ? Ty::Unknown : q.columns[0].ty};
+      if (q.columns.empty()) return {"(" + q.sql + ")", Ty::Unknown};
+      return {"(" + q.sql + ")", q.columns[0].ty, q.columns[0].padded};
     }
     case ExprKind::Tuple: {
       std::string out = "(";
@@ -397,8 +412,11 @@ Out Emitter::arith(const Expr& e, Scope& s) {
 
 Out Emitter::concat(const Expr& e, Scope& s) {
   std::vector<std::string> parts;
+  // CHAR || CHAR is CHAR.
+  bool padded = true;
   for (const auto& a : e.args) {
     Out o = expr(*a, s);
+    padded = padded && o.padded;
     parts.push_back(o.ty == Ty::Date ? convert(*a, o, Ty::Text) : o.sql);
   }
   // Server functions take a limited number of arguments: nest in chunks.
@@ -414,7 +432,7 @@ Out Emitter::concat(const Expr& e, Scope& s) {
   }
   std::string call = "RS_CONCAT(";
   for (size_t k = 0; k < parts.size(); ++k) call += (k ? ", " : "") + parts[k];
-  return {call + ")", Ty::Text};
+  return {call + ")", Ty::Text, padded};
 }
 
 // BETWEEN and IN (list): the value and every item compared in one type.
@@ -429,6 +447,24 @@ Out Emitter::valueList(const Expr& e, Scope& s) {
   }
   std::vector<std::string> v;
   for (size_t i = 0; i < outs.size(); ++i) v.push_back(compared(*e.args[i], outs[i], t));
+  // A CHAR value meets each item in turn: blank-padded against a CHAR or a
+  // literal, as written against the rest. All of one kind keep one
+  // comparison; a mix is written out pair by pair.
+  size_t paddedItems = 0;
+  for (size_t i = 1; i < outs.size(); ++i) paddedItems += outs[0].padded && outs[i].padded;
+  if (paddedItems == outs.size() - 1) {
+    v[0] = paddedIfBoth(outs[0], outs[1], v[0]);
+  } else if (paddedItems > 0) {
+    std::string out;
+    auto pair = [&](size_t i, const char* op) { return "(" + v[0] + op + paddedIfBoth(outs[0], outs[i], v[i]) + ")"; };
+    if (e.kind == ExprKind::Between) {
+      out = "(" + pair(1, " >= ") + " AND " + pair(2, " <= ") + ")";
+    } else {
+      for (size_t i = 1; i < v.size(); ++i) out += (i > 1 ? " OR " : "(") + pair(i, " = ");
+      out += ")";
+    }
+    return {e.negated ? "(NOT " + out + ")" : out, Ty::Unknown};
+  }
   std::string out = "(" + v[0];
   if (e.kind == ExprKind::Between) {
     out += e.negated ? " NOT BETWEEN " : " BETWEEN ";
@@ -473,9 +509,11 @@ Out Emitter::caseExpr(const Expr& e, Scope& s) {
   }
   std::string out = "CASE";
   Ty t = Ty::Unknown;
+  Out base;
   if (e.simpleCase) {
     // CASE x WHEN v ...: x and the values compared in one type.
     Out x = expr(*e.args[0], s);
+    base = x;
     t = x.ty;
     for (size_t w = 0; w < whens.size(); ++w) {
       const Ty pair = compareType(*e.args[0], x.ty, *e.args[pairsBegin + 2 * w], whens[w].ty);
@@ -485,10 +523,14 @@ Out Emitter::caseExpr(const Expr& e, Scope& s) {
   }
   for (size_t w = 0; w < whens.size(); ++w) {
     const Expr& we = *e.args[pairsBegin + 2 * w];
-    out += " WHEN " + (e.simpleCase ? compared(we, whens[w], t) : whens[w].sql) + " THEN " + results[w].sql;
+    out += " WHEN " + (e.simpleCase ? paddedIfBoth(base, whens[w], compared(we, whens[w], t)) : whens[w].sql) +
+           " THEN " + results[w].sql;
   }
   if (e.hasElse) out += " ELSE " + results.back().sql;
-  return {out + " END", resultType(resultExprs, results)};
+  // Blank-padded when every result is (CHAR literals, CHAR columns).
+  bool padded = true;
+  for (const Out& r : results) padded = padded && r.padded;
+  return {out + " END", resultType(resultExprs, results), padded};
 }
 
 }  // namespace rs::db::embedded::sqlite_emit

@@ -65,14 +65,15 @@ Out Emitter::decode(const Expr& e, Scope& s) {
   for (size_t k = 0; k < pairs; ++k) {
     const Expr& se = *e.args[1 + 2 * k];
     const std::string sv = st == Ty::Unknown ? searches[k].sql : convertTo(se, searches[k], st);
+    // A CHAR value and a CHAR search value match blank-padded.
     if (simple) {
-      out += " WHEN " + xs + (se.kind == ExprKind::Null ? " IS NULL" : " IS " + sv);
+      out += " WHEN " + xs + (se.kind == ExprKind::Null ? " IS NULL" : " IS " + paddedIfBoth(x, searches[k], sv));
     } else if (se.kind == ExprKind::Null) {
       out += " WHEN " + sentinel;
     } else {
       // A column or bind may be NULL as much as an expression: it then
       // matches the NULL value through the sentinel.
-      out += " WHEN " + (neverNull(se) ? sv : "COALESCE(" + sv + ", " + sentinel + ")");
+      out += " WHEN " + paddedIfBoth(x, searches[k], neverNull(se) ? sv : "COALESCE(" + sv + ", " + sentinel + ")");
     }
     out += " THEN " + result(*e.args[2 + 2 * k], results[k]);
   }
@@ -125,13 +126,16 @@ Out Emitter::call(const Expr& e, Scope& s) {
     Out a = expr(*e.args[0], s);
     std::string arg = a.sql;
     Ty t = Ty::Number;
-    if (n == "SUM" || n == "AVG")
+    bool padded = false;
+    if (n == "SUM" || n == "AVG") {
       arg = numeric(*e.args[0], a);
-    else if (n != "COUNT")
+    } else if (n != "COUNT") {
       t = a.ty;
+      padded = a.padded;  // MIN and MAX of CHAR values are CHAR
+    }
     // SUM and AVG add in decimal, as Oracle's NUMBER does (decimal_aggregates.h).
     const std::string sqlName = n == "SUM" || n == "AVG" ? "RS_" + n : n;
-    return {sqlName + "(" + (e.distinct ? "DISTINCT " : "") + arg + ")", t};
+    return {sqlName + "(" + (e.distinct ? "DISTINCT " : "") + arg + ")", t, padded};
   }
   if (n == "NVL" || n == "COALESCE") {
     arity(e, 2, n == "NVL" ? 2 : 1000);
@@ -158,7 +162,9 @@ Out Emitter::call(const Expr& e, Scope& s) {
     arity(e, 2, 2);
     Out a = expr(*e.args[0], s), b = expr(*e.args[1], s);
     Ty t = compareType(*e.args[0], a.ty, *e.args[1], b.ty);
-    return {"NULLIF(" + compared(*e.args[0], a, t) + ", " + compared(*e.args[1], b, t) + ")", a.ty};
+    // SQLite's NULLIF takes the first argument's collation that it finds.
+    return {"NULLIF(" + paddedIfBoth(a, b, compared(*e.args[0], a, t)) + ", " + compared(*e.args[1], b, t) + ")",
+            a.ty};
   }
   if (n == "DECODE") {
     arity(e, 3, 255);

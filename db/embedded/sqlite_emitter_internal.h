@@ -38,6 +38,7 @@ bool sameName(std::string_view a, std::string_view b);
 struct OutColumn {
   std::string name;
   Ty ty = Ty::Unknown;
+  bool padded = false;  // a CHAR column (see Out)
 };
 
 // A FROM item of a query (or the target of an UPDATE or DELETE).
@@ -72,10 +73,14 @@ struct Scope {
   const std::vector<OutColumn>* aliases = nullptr;  // select-list names ORDER BY may use
 };
 
-// An emitted expression and its Oracle type.
+// An emitted expression and its Oracle type. `padded`: one of Oracle's
+// blank-padded values (a CHAR column, a text literal, USER, || of such);
+// two of them compare as if the shorter had blanks to the other's length,
+// anything else compares as written (column_rules.h).
 struct Out {
   std::string sql;
   Ty ty = Ty::Unknown;
+  bool padded = false;
 };
 
 struct QueryOut {
@@ -92,7 +97,13 @@ struct Resolved {
   int source = -1;
   Ty ty = Ty::Unknown;
   std::string sql;
+  bool padded = false;
 };
+
+// `sql`, the emitted form of `a` or `b`, marked for Oracle's blank-padded
+// comparison when `a` and `b` are both blank-padded: an explicit collation
+// on either operand of a comparison decides it.
+std::string paddedIfBoth(const Out& a, const Out& b, std::string sql);
 
 class Emitter {
  public:

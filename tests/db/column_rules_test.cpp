@@ -191,6 +191,123 @@ TEST_F(ColumnRules, NumbersAreRoundedOnceFromTheirDecimalText) {
   EXPECT_EQ(value("SELECT ATIVO FROM VORNA_PEC.DESTINO_ABATE WHERE ID_DESTINO_ABATE = 1"), "0");
 }
 
+// CHAR(n) holds n characters: a shorter value gets blanks to n, however it
+// arrives (a literal, a bind, a number, UPDATE, INSERT ... SELECT); a
+// longer one fails, trailing blanks included (Oracle's BLANK_TRIMMING is
+// off); VARCHAR2 stores what it is given.
+TEST_F(ColumnRules, CharValuesAreStoredWithBlanksToTheirSize) {
+  struct Case {
+    const char* what;
+    std::string sql;  // stores UF CHAR(2) of company :ID, or SIGLA VARCHAR2(5) of destination :ID
+    Binds binds;
+    const char* stored;  // the column between bars, "NULL", or the start of the error
+  };
+  const char* insertUf = "INSERT INTO VORNA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, UF) VALUES (:ID, 'X', ";
+  const Case cases[] = {
+      {"literal", std::string(insertUf) + "'M')", {}, "|M |"},
+      {"full", std::string(insertUf) + "'MS')", {}, "|MS|"},
+      {"multi-byte letter", std::string(insertUf) + "'É')", {}, "|É |"},
+      {"bind", std::string(insertUf) + ":UF)", {{"UF", Value::ansiString("R")}}, "|R |"},
+      {"number", std::string(insertUf) + "7)", {}, "|7 |"},
+      {"blank", std::string(insertUf) + "' ')", {}, "|  |"},
+      {"empty text is NULL", std::string(insertUf) + "'')", {}, "NULL"},
+      {"INSERT ... SELECT",
+       "INSERT INTO VORNA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, UF) SELECT :ID, 'X', 'P' FROM DUAL", {}, "|P |"},
+      {"trailing blank past the size", std::string(insertUf) + "'MS ')", {},
+       "ORA-12899: value too large for column \"VORNA_FIS\".\"EMPRESA\".\"UF\" (actual: 3, maximum: 2)"},
+      {"VARCHAR2 is not padded",
+       "INSERT INTO VORNA_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, SIGLA, DESCRICAO, TIPO_DESTINO) VALUES (:ID, 'M', 'D', 'D')",
+       {}, "|M|"},
+  };
+  int id = 100;
+  for (const Case& c : cases) {
+    ++id;
+    Binds binds = c.binds;
+    binds.push_back({"ID", Value::integer(id)});
+    const std::string error = run(c.sql, binds);
+    if (std::string_view(c.stored).starts_with("ORA-")) {
+      EXPECT_TRUE(error.starts_with(c.stored)) << c.what << ": " << error;
+      continue;
+    }
+    ASSERT_EQ(error, "") << c.what;
+    const bool destination = c.sql.find("DESTINO_ABATE") != std::string::npos;
+    const std::string read = destination
+        ? "SELECT '|' || SIGLA || '|' FROM VORNA_PEC.DESTINO_ABATE WHERE ID_DESTINO_ABATE = " + std::to_string(id)
+        : "SELECT NVL2(UF, '|' || UF || '|', 'NULL') FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = " + std::to_string(id);
+    EXPECT_EQ(value(read), c.stored) << c.what;
+  }
+  // UPDATE pads too, and LENGTH counts the blanks, as on Oracle.
+  ASSERT_EQ(run("UPDATE VORNA_FIS.EMPRESA SET UF = 'G' WHERE CODIGO_EMPRESA = 101"), "");
+  EXPECT_EQ(value("SELECT UF || '|' || LENGTH(UF) FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 101"), "G |2");
+}
+
+// Oracle compares two blank-padded values (a CHAR column, a text literal,
+// USER) as if the shorter had blanks to the other's length; when either side
+// is VARCHAR2 (a VARCHAR2 column, a bound text, what a function returns) it
+// compares the values as written.
+TEST_F(ColumnRules, CharValuesCompareBlankPaddedOnlyWithOtherBlankPaddedValues) {
+  ASSERT_EQ(run("INSERT INTO VORNA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, UF) VALUES (60, 'X', 'M')"), "");
+  ASSERT_EQ(run("INSERT INTO VORNA_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, SIGLA, DESCRICAO, TIPO_DESTINO) "
+                "VALUES (60, 'M', 'D', 'M')"),
+            "");
+  struct Case {
+    const char* condition;  // on company e (UF 'M ', CHAR(2)) and destination d (SIGLA 'M', TIPO_DESTINO 'M', CHAR(1))
+    Binds binds;
+    int matches;
+  };
+  const Value m = Value::ansiString("M"), mBlank = Value::ansiString("M "), z = Value::ansiString("Z");
+  const Case cases[] = {
+      {"e.UF = 'M'", {}, 1},
+      {"'M' = e.UF", {}, 1},
+      {"e.UF = 'M    '", {}, 1},
+      {"e.UF <> 'M'", {}, 0},
+      {"e.UF > 'M'", {}, 0},
+      {"e.UF < 'M!'", {}, 1},   // 'M ' against 'M!': a blank sorts before '!'
+      {"e.UF = d.TIPO_DESTINO", {}, 1},  // CHAR(2) and CHAR(1)
+      {"e.UF = d.SIGLA", {}, 0},         // CHAR and VARCHAR2
+      {"e.UF = d.SIGLA || ' '", {}, 1},
+      {"e.UF = :B", {{"B", m}}, 0},  // a bound text is VARCHAR2
+      {"e.UF = :B", {{"B", mBlank}}, 1},
+      {"RTRIM(e.UF) = :B", {{"B", m}}, 1},
+      {"e.UF = RPAD('M', 1)", {}, 0},  // a function's text is VARCHAR2
+      {"e.UF IN ('X', 'M')", {}, 1},
+      {"e.UF IN (:B, 'M')", {{"B", z}}, 1},  // each item on its own terms
+      {"e.UF IN (:B, 'Z')", {{"B", m}}, 0},
+      {"e.UF NOT IN (:B, 'M')", {{"B", z}}, 0},
+      {"e.UF BETWEEN 'M' AND 'M'", {}, 1},
+      {"e.UF NOT BETWEEN :B AND 'M'", {{"B", m}}, 0},
+      {"e.UF BETWEEN :B AND 'M'", {{"B", m}}, 1},  // 'M ' >= 'M' as written, <= 'M' padded
+      {"e.UF IN (SELECT TIPO_DESTINO FROM VORNA_PEC.DESTINO_ABATE)", {}, 1},
+      {"e.UF IN (SELECT SIGLA FROM VORNA_PEC.DESTINO_ABATE)", {}, 0},
+      {"e.UF = (SELECT MAX(TIPO_DESTINO) FROM VORNA_PEC.DESTINO_ABATE WHERE ID_DESTINO_ABATE = 60)", {}, 1},
+      {"e.UF IN (SELECT x.UF FROM (SELECT UF FROM VORNA_FIS.EMPRESA) x WHERE x.UF = 'M')", {}, 1},
+      {"DECODE(e.UF, 'M', 1, 0) = 1", {}, 1},
+      {"DECODE(e.UF, :B, 1, 0) = 1", {{"B", m}}, 0},
+      {"DECODE(d.TIPO_DESTINO || e.UF, 'MM', 1, 0) = 1", {}, 1},  // 'MM ', CHAR || CHAR
+      {"CASE e.UF WHEN 'M' THEN 1 ELSE 0 END = 1", {}, 1},
+      {"CASE e.UF WHEN :B THEN 1 ELSE 0 END = 1", {{"B", m}}, 0},
+      {"NULLIF(e.UF, 'M') IS NULL", {}, 1},
+      {"e.UF || 'X' = 'M X'", {}, 1},
+      {"'AB' = 'AB  '", {}, 1},  // two literals
+      {"USER = USER || '  '", {}, 1},
+      {"CASE WHEN 1 = 1 THEN 'M' END = e.UF", {}, 1},
+      {"e.UF LIKE 'M'", {}, 0},  // LIKE pads nothing
+      {"e.UF LIKE 'M_'", {}, 1},
+  };
+  for (const Case& c : cases) {
+    Query q(*connection_);
+    q.addLine("SELECT COUNT(*) FROM VORNA_FIS.EMPRESA e, VORNA_PEC.DESTINO_ABATE d");
+    q.addLine("WHERE e.CODIGO_EMPRESA = 60 AND d.ID_DESTINO_ABATE = 60 AND " + std::string(c.condition));
+    for (const auto& [n, v] : c.binds) q.setValue(n, v);
+    try {
+      q.open();
+      EXPECT_EQ(q.rows().field(0, 0).asInteger(), c.matches) << c.condition;
+    } catch (const DatabaseError& e) {
+      ADD_FAILURE() << c.condition << ": " << e.what();
+    }
+  }
+}
+
 // Text that is not UTF-8 is refused as a whole, in the statement or bound:
 // counted as characters it would slip past a column's size (a continuation
 // byte is no character) and break every file the value reaches.

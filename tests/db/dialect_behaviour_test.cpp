@@ -516,7 +516,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"unknown quoted name", "select * from (select 1 a from dual) where \"Nada\" = 'Nada'", "ORA-00904"},
         Case{"company of the session", "select vorna.pkg_vorna.get_empresa from dual", "NULL"},
         // Oracle's alternative quoting: the text between the delimiters as it is.
-        Case{"q-quoted text", "select q'[it's]', Q'{a}b}', q'!x'y!', q'<>>' from dual", "it's|a}b|x'y|>"}));
+        Case{"q-quoted text", "select q'[it's]', Q'{a}b}', q'!x'y!', q'<>>' from dual", "it's|a}b|x'y|>"},
+        // National text (N'..', nq'..') is text; a delimiter may be any
+        // character, a multi-byte one too.
+        Case{"national and multi-byte delimited text", "select N'a''b', nq'(x')y)', NQ'é;'é', Q'(()' from dual",
+             "a'b|x')y|;'|("}));
 
 // ---- statements the dialect refuses -----------------------------------------------------
 
@@ -554,6 +558,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"column repeated in INSERT", "insert into vorna_pcp.dt_linha (descricao, ativa, \"DESCRICAO\") values ('a', 1, 'b')",
              "ORA-00957: duplicate column name"},
         Case{"unterminated q-quoted text", "select q'[abc' from dual", "ORA-01756"},
+        Case{"q-quoted text without a delimiter", "select q' abc ' from dual", "ORA-01756"},
+        Case{"unterminated national q-quoted text", "select nq'é abc' from dual", "ORA-01756"},
         // A package function is looked up, its name never copied into SQL.
         Case{"package name carrying SQL", "select vorna.pkg_vorna.\"GET_EMPRESA() || 1\" from dual", "ORA-00904: invalid identifier"},
         Case{"unknown package function", "select vorna.pkg_vorna.get_outra(1) from dual", "ORA-00904"},

@@ -60,6 +60,18 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"slash line", "UPDATE t SET a = b / 2\n/\nDELETE t\n", "1: UPDATE t SET a = b / 2\n3: DELETE t\n"},
         SplitCase{"slash lines and comments", "/\nDELETE t -- x;\n  /  \r\n/* a\n; */ INSERT INTO t VALUES ('it''s', 1.5e-3, :b1)\n/",
                   "2: DELETE t\n5: INSERT INTO t VALUES ('it''s', 1.5e-3, :b1)\n"},
+        // Oracle's alternative quoting: only the closing delimiter and a
+        // quote end the text, whatever quote or ';' comes before.
+        SplitCase{"q-quoted text", "INSERT INTO t VALUES (q'[it's; here]');\nDELETE t WHERE a = Q'{x'; y}';",
+                  "1: INSERT INTO t VALUES (q'[it's; here]')\n2: DELETE t WHERE a = Q'{x'; y}'\n"},
+        SplitCase{"q-quoted text with its delimiter inside",
+                  "UPDATE t SET a = q'!a'!b;!', b = q'<;>'; UPDATE t SET c = q'(';)'\n/",
+                  "1: UPDATE t SET a = q'!a'!b;!', b = q'<;>'\n1: UPDATE t SET c = q'(';)'\n"},
+        SplitCase{"national text", "INSERT INTO t VALUES (N'a;''b', nq'[c';]', Nq'é;'é');DELETE t;",
+                  "1: INSERT INTO t VALUES (N'a;''b', nq'[c';]', Nq'é;'é')\n1: DELETE t\n"},
+        // A q-literal spanning lines, and names that merely end in q or n.
+        SplitCase{"q-quoted lines and names", "INSERT INTO seq VALUES (q'[a;\n' b;]', 'n;q');\nDELETE nq;",
+                  "1: INSERT INTO seq VALUES (q'[a;\n' b;]', 'n;q')\n3: DELETE nq\n"},
         SplitCase{"block with END LOOP and CASE",
                   "DECLARE x NUMBER; BEGIN LOOP x := CASE WHEN 1 = 1 THEN 1 END; END LOOP; END;\nDELETE t;",
                   "1: DECLARE x NUMBER; BEGIN LOOP x := CASE WHEN 1 = 1 THEN 1 END; END LOOP; END;\n2: DELETE t\n"}));
@@ -70,6 +82,24 @@ TEST(SplitScriptErrors, NameTheLine) {
     FAIL();
   } catch (const SqlSyntaxError& e) {
     EXPECT_STREQ(e.what(), "ORA-00900: Unterminated text literal at line 2, column 23");
+  }
+  // An alternative-quoted text ends only at its closing delimiter and a
+  // quote; a blank cannot open one.
+  const std::pair<const char*, const char*> quoted[] = {
+      {"DELETE t;\nUPDATE t SET a = q'[x';", "ORA-00900: Unterminated text literal at line 2, column 18"},
+      {"DELETE t;\nUPDATE t SET a = nq'é x';", "ORA-00900: Unterminated text literal at line 2, column 18"},
+      {"DELETE t;\nUPDATE t SET a = q' x ';", "ORA-01756: missing or invalid quote delimiter at line 2, column 18"},
+      {"DELETE t;\nUPDATE t SET a = q'", "ORA-01756: missing or invalid quote delimiter at line 2, column 18"},
+  };
+  for (const auto& [script, message] : quoted) {
+    for (size_t size : {1, 3, 64}) {
+      try {
+        splitInPieces(script, size);
+        ADD_FAILURE() << script << " split";
+      } catch (const SqlSyntaxError& e) {
+        EXPECT_STREQ(e.what(), message) << script << ", pieces of " << size;
+      }
+    }
   }
   for (size_t size : {1, 5, 64}) {
     try {
@@ -96,6 +126,8 @@ INSERT INTO VORNA_PCP.DT_CARGA (ID, DATA, NOME) VALUES (1, DATE '2026-12-01', 'u
 INSERT INTO VORNA_PCP.DT_CARGA (ID, DATA, NOME)
   VALUES (2, TO_DATE('02/12/2026 08:00', 'DD/MM/YYYY HH24:MI'), /* no name */ '');
 INSERT INTO VORNA_PCP.DT_CARGA VALUES (3, '03/12/2026', 'três');
+INSERT INTO VORNA_PCP.DT_CARGA VALUES (4, DATE '2026-12-04', q'[o'clock; ok]');
+DELETE VORNA_PCP.DT_CARGA WHERE NOME = nq'{o'clock; ok}' AND ID = 5;
 DELETE VORNA_PCP.DT_CARGA WHERE ID = 3;
 )";
   for (const ScriptStatement& s : splitScript(script)) {
@@ -106,9 +138,10 @@ DELETE VORNA_PCP.DT_CARGA WHERE ID = 3;
   Query q(*c);
   q.addLine("SELECT ID, TO_CHAR(DATA, 'DD/MM/YYYY HH24:MI') D, NVL(NOME, '-') N FROM VORNA_PCP.DT_CARGA ORDER BY ID");
   q.open();
-  ASSERT_EQ(q.rows().rowCount(), 2u);
+  ASSERT_EQ(q.rows().rowCount(), 3u);
   EXPECT_EQ(q.rows().field(0, "D").asString() + "|" + q.rows().field(0, "N").asString(), "01/12/2026 00:00|um; dois");
   EXPECT_EQ(q.rows().field(1, "D").asString() + "|" + q.rows().field(1, "N").asString(), "02/12/2026 08:00|-");
+  EXPECT_EQ(q.rows().field(2, "D").asString() + "|" + q.rows().field(2, "N").asString(), "04/12/2026 00:00|o'clock; ok");
 }
 
 }  // namespace

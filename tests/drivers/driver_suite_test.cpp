@@ -154,6 +154,24 @@ TEST_P(DriverSuite, BindsCompareAsTheirKindsAndARepeatedNameTakesOneValue) {
   EXPECT_EQ(matches("ID = :id_linha AND ID + 0 = :id_Linha AND :ID_LINHA = 1", {{"ID_LINHA", db::Value::dbl(1)}}), 1);
 }
 
+// CHAR(2) holds two characters: 'M' comes back as 'M '. A literal meets it
+// blank-padded; a bound text is VARCHAR2 (the driver binds text as such)
+// and meets it as written, as does a VARCHAR2 column.
+TEST_P(DriverSuite, CharColumnsArePaddedAndCompareAsOracleCompares) {
+  run(conn(), {"INSERT INTO VORNA.TESTE_DRIVER (ID, T, C) VALUES (1, 'M', :C)"}, {{"C", db::Value::ansiString("M")}});
+  EXPECT_EQ(select(conn(), {"SELECT C FROM VORNA.TESTE_DRIVER"}).field(0, "C").asString(), "M ");
+  auto matches = [&](const std::string& condition, const db::Binds& b = {}) {
+    return select(conn(), {"SELECT COUNT(*) N FROM VORNA.TESTE_DRIVER WHERE " + condition}, b).field(0, "N").asInteger();
+  };
+  EXPECT_EQ(matches("C = 'M'"), 1);
+  EXPECT_EQ(matches("C = 'M   '"), 1);
+  EXPECT_EQ(matches("C = :C", {{"C", db::Value::ansiString("M")}}), 0);
+  EXPECT_EQ(matches("C = :C", {{"C", db::Value::ansiString("M ")}}), 1);
+  EXPECT_EQ(matches("RTRIM(C) = :C", {{"C", db::Value::ansiString("M")}}), 1);
+  EXPECT_EQ(matches("C = T"), 0);
+  EXPECT_EQ(matches("LENGTH(C) = 2"), 1);
+}
+
 TEST_P(DriverSuite, NullsOfEveryKindStayNullsOfTheirColumnsType) {
   const auto cases = columnCases();
   insertRow(conn(), cases, [](const ColumnCase& c) {

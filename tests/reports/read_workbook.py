@@ -9,10 +9,39 @@ and backslashes inside them are escaped with a backslash.
        type: n number, s text, d date-time, f formula (cached: its stored value)
   L  sheet  row  outline_level          (rows with a level only)
   W  sheet  column_letter  width        (columns with a width only)
+  V  sheet  row  col  written           (number cells and formula values: the
+                                          text stored in the file, as written)
 """
+import posixpath
 import sys
+import xml.etree.ElementTree as ET
+import zipfile
 
 import openpyxl
+from openpyxl.utils.cell import coordinate_to_tuple
+
+MAIN = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
+REL = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}"
+PKG_REL = "{http://schemas.openxmlformats.org/package/2006/relationships}"
+
+
+def written_numbers(path):
+    """(sheet, row, col, text) of every cell whose <v> holds a number, as the
+    file stores it: a reader's float would hide how it was written."""
+    out = []
+    with zipfile.ZipFile(path) as z:
+        targets = {r.get("Id"): r.get("Target")
+                   for r in ET.fromstring(z.read("xl/_rels/workbook.xml.rels")).iter(PKG_REL + "Relationship")}
+        for sheet in ET.fromstring(z.read("xl/workbook.xml")).iter(MAIN + "sheet"):
+            target = targets[sheet.get(REL + "id")]
+            part = target.lstrip("/") if target.startswith("/") else posixpath.normpath("xl/" + target)
+            for c in ET.fromstring(z.read(part)).iter(MAIN + "c"):
+                v = c.find(MAIN + "v")
+                if v is None or c.get("t", "n") != "n":
+                    continue
+                row, col = coordinate_to_tuple(c.get("r"))
+                out.append(["V", sheet.get("name"), row, col, v.text or ""])
+    return out
 
 
 def esc(v):
@@ -56,6 +85,7 @@ def main(path):
         for letter, dim in ws.column_dimensions.items():
             if dim.width:
                 out.append(["W", ws.title, letter, repr(float(dim.width))])
+    out.extend(written_numbers(path))
     sys.stdout.write("".join("\t".join(esc(f) for f in rec) + "\n" for rec in out))
 
 

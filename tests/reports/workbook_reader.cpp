@@ -78,6 +78,8 @@ ReadWorkbook readWorkbook(const std::string& path) {
       c.numberFormat = f[7];
       c.bold = f[8] == "1";
       wb.sheets[f[1]].cells[{std::stoi(f[2]), std::stoi(f[3])}] = c;
+    } else if (f[0] == "V" && f.size() >= 5) {
+      wb.sheets[f[1]].cells[{std::stoi(f[2]), std::stoi(f[3])}].written = f[4];
     } else if (f[0] == "L" && f.size() >= 4) {
       wb.sheets[f[1]].outlineLevels[std::stoi(f[2])] = std::stoi(f[3]);
     } else if (f[0] == "W" && f.size() >= 4) {

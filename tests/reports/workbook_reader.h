@@ -14,6 +14,7 @@ struct ReadCell {
   char type = 0;          // 'n' number, 's' text, 'd' date-time, 'f' formula
   std::string value;      // text, ISO date-time, formula ("=SUBTOTAL(...)") or number as written
   std::string cached;     // a formula's stored value
+  std::string written;    // a number's (or a formula's value's) text as stored in the file
   std::string numberFormat;
   bool bold = false;
 
