@@ -1,10 +1,10 @@
 #include "reporting/csv_writer.h"
 
-#include <charconv>
 #include <fstream>
 #include <string>
 
 #include "base/errors.h"
+#include "base/round_trip_number.h"
 #include "base/path_text.h"
 
 namespace rs::reporting {
@@ -15,11 +15,10 @@ std::string csvField(const db::Field& f) {
   if (f.isNull()) return {};
   std::string v;
   if (f.type() == db::FieldType::Double) {
-    // The shortest text that reads back as the same value: a decimal the
-    // database returned (622.327) is written as such, and no digit is lost.
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, f.asFloat());
-    v.assign(buf, r.ptr);
+    // A decimal the database returned (622.327) is written as such, and no
+    // digit is lost.
+    char buf[kRoundTripNumberMaxChars];
+    v.assign(buf, writeRoundTripNumber(f.asFloat(), buf));
   } else {
     v = f.asString();
   }

@@ -23,9 +23,7 @@ bool isListed(const std::vector<double>& v, int64_t x) { return std::find(v.begi
 class ReportRun : public ::testing::Test {
  protected:
   ReportRun() : session(db) {
-    test::addReferenceData(db);
-    test::addProductionLots(db);
-    test::addDeboningWeighings(db);
+    test::addSmallPlant(db);
     state.dtDataInicio = state.dtDataFim = plantDay(0);
     state.dtDataAbateInicio = state.dtDataAbateFim = plantDay(0);
     state.filtrarDataProducao = 1;

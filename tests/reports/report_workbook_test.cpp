@@ -46,9 +46,7 @@ std::string isoDay(TDateTime d) {
 class ReportWorkbook : public ::testing::Test {
  protected:
   ReportWorkbook() : session(db) {
-    test::addReferenceData(db);
-    test::addProductionLots(db);
-    test::addDeboningWeighings(db);
+    test::addSmallPlant(db);
     // Three production days: deboning, offal and cutting lines, several
     // dates per process (no piece type checked: the offal too).
     state.cbTraseiro = state.cbPontaAgulha = state.cbDianteiro = false;

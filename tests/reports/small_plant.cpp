@@ -234,4 +234,10 @@ reports::ReportParameters allLines() {
   return p;
 }
 
+void addSmallPlant(TestDatabase& db) {
+  addReferenceData(db);
+  addProductionLots(db);
+  addDeboningWeighings(db);
+}
+
 }  // namespace rs::test

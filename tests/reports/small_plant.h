@@ -50,6 +50,9 @@ void addProductionLots(TestDatabase& db);
 // reception for the entries statement.
 void addDeboningWeighings(TestDatabase& db);
 
+// The whole small plant: the three above.
+void addSmallPlant(TestDatabase& db);
+
 // A session data module on `db` whose connection enables the role, sets the
 // regional parameters and the company on connect.
 class PlantSession {

@@ -60,9 +60,7 @@ struct stat statOf(const fs::path& p) {
 class CliTargets : public ::testing::Test {
  protected:
   CliTargets() {
-    rs::test::addReferenceData(db);
-    rs::test::addProductionLots(db);
-    rs::test::addDeboningWeighings(db);
+    rs::test::addSmallPlant(db);
   }
   std::string base(const std::string& database) const {
     return "--db embedded:" + database + " --user " + rs::test::kTestUser +

@@ -50,9 +50,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 class CliOnSmallPlant : public ::testing::Test {
  protected:
   CliOnSmallPlant() {
-    rs::test::addReferenceData(db);
-    rs::test::addProductionLots(db);
-    rs::test::addDeboningWeighings(db);
+    rs::test::addSmallPlant(db);
   }
   std::string base() const {
     return "--db " + db.connectIdentifier() + " --user " + rs::test::kTestUser + " --company 1";

@@ -154,9 +154,7 @@ bool onOneLine(const std::string& text, const std::vector<std::string>& parts) {
 class WorkbookCli : public ::testing::Test {
  protected:
   WorkbookCli() {
-    rs::test::addReferenceData(db);
-    rs::test::addProductionLots(db);
-    rs::test::addDeboningWeighings(db);
+    rs::test::addSmallPlant(db);
   }
   Result run(const std::string& args) {
     return runCommand(std::string("RASTREABILIDADE_PASSWORD=") + rs::test::kTestPassword +
