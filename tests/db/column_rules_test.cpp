@@ -16,7 +16,7 @@ class ColumnRules : public ::testing::Test {
  protected:
   void SetUp() override {
     connection_ = db_.connection();
-    run("SET ROLE VORNA_USER IDENTIFIED BY " + std::string(test::kTestRolePassword));
+    test::enableTestRole(*connection_);
   }
 
   // The error of running `sql` ("" when it runs).

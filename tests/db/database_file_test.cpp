@@ -181,9 +181,7 @@ TEST(DatabaseFileTest, SaysWhenTheFileSizeLimitStopsAStatement) {
     std::string error = "(no error)";
     try {
       auto c = db.connection();
-      Query role(*c);
-      role.addLine(std::string("SET ROLE VORNA_USER IDENTIFIED BY ") + test::kTestRolePassword);
-      role.execSQL();
+      test::enableTestRole(*c);
       std::signal(SIGXFSZ, SIG_IGN);
       rlimit limit{256 * 1024, 256 * 1024};
       setrlimit(RLIMIT_FSIZE, &limit);

@@ -19,7 +19,7 @@ class DecimalAggregates : public ::testing::Test {
  protected:
   void SetUp() override {
     connection_ = db_.connection();
-    run("SET ROLE VORNA_USER IDENTIFIED BY " + std::string(test::kTestRolePassword));
+    test::enableTestRole(*connection_);
   }
 
   void run(const std::string& sql) {

@@ -74,9 +74,7 @@ class Fixture {
   }
   std::unique_ptr<Connection> open(bool nls) {
     auto c = db_.connection();
-    Query role(*c);
-    role.addLine(std::string("SET ROLE VORNA_USER IDENTIFIED BY ") + test::kTestRolePassword);
-    role.execSQL();
+    test::enableTestRole(*c);
     if (nls) {
       Query q(*c);
       q.addLine("BEGIN VORNA.SET_NLS_PARAMETERS; END;");

@@ -33,9 +33,7 @@ TEST_P(FuzzRegression, FailsCleanlyOrRuns) {
   text << in.rdbuf();
   test::TestDatabase db;
   auto c = db.connection();
-  Query role(*c);
-  role.addLine(std::string("SET ROLE VORNA_USER IDENTIFIED BY ") + test::kTestRolePassword);
-  role.execSQL();
+  test::enableTestRole(*c);
   Query q(*c);
   q.addLine(text.str());
   try {

@@ -44,11 +44,7 @@ void insertKey(Connection& c, int key) {
 // A connection that enables the role on every connect, as the module's does.
 std::unique_ptr<Connection> connectionWithRole(TestDatabase& db, const std::string& name = "test") {
   auto c = db.connection(name);
-  c->afterConnect = [](Connection& self) {
-    Query q(self);
-    q.setSql({std::string("SET ROLE VORNA_USER IDENTIFIED BY ") + test::kTestRolePassword});
-    q.execSQL();
-  };
+  c->afterConnect = [](Connection& self) { test::enableTestRole(self); };
   return c;
 }
 

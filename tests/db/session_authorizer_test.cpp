@@ -27,9 +27,7 @@ class SessionAuthorizerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     connection_ = db_.connection();
-    Query role(*connection_);
-    role.addLine(std::string("SET ROLE VORNA_USER IDENTIFIED BY ") + test::kTestRolePassword);
-    role.execSQL();
+    test::enableTestRole(*connection_);
   }
 
   // The error of running `sql` ("" when it runs), as code and message.

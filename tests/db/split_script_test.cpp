@@ -117,9 +117,7 @@ TEST(SplitScriptRun, RunsThroughTheDialect) {
   sqlite3_exec(db.admin().handle(), "CREATE TABLE VORNA_PCP__DT_CARGA (ID NUMBER(9), DATA DATE, NOME VARCHAR2(20))",
                nullptr, nullptr, nullptr);
   auto c = db.connection();
-  Query role(*c);
-  role.addLine(std::string("SET ROLE VORNA_USER IDENTIFIED BY ") + test::kTestRolePassword);
-  role.execSQL();
+  test::enableTestRole(*c);
   const char* script = R"(-- demo rows
 BEGIN VORNA.SET_NLS_PARAMETERS; END;
 INSERT INTO VORNA_PCP.DT_CARGA (ID, DATA, NOME) VALUES (1, DATE '2026-12-01', 'um; dois');

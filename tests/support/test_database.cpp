@@ -1,5 +1,6 @@
 #include "support/test_database.h"
 
+#include "db/query.h"
 #include "session/bmp_codec.h"
 
 namespace rs::test {
@@ -47,6 +48,12 @@ std::unique_ptr<db::Connection> TestDatabase::connection(const std::string& name
   c->setUserName(kTestUser);
   c->setPassword(kTestPassword);
   return c;
+}
+
+void enableTestRole(db::Connection& connection) {
+  db::Query role(connection);
+  role.addLine(std::string("SET ROLE VORNA_USER IDENTIFIED BY ") + kTestRolePassword);
+  role.execSQL();
 }
 
 }  // namespace rs::test

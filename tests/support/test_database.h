@@ -25,6 +25,10 @@ inline constexpr uint32_t kTestPasswordIterations = 1000;
 // The logo stored for company 1: 4 x 2 pixels, red to blue.
 Bitmap testLogo();
 
+// Enables the ERP role on `connection` with the fixture's role password, as
+// the module does after logging on (opening the connection if need be).
+void enableTestRole(db::Connection& connection);
+
 class TestDatabase {
  public:
   TestDatabase();
