@@ -94,8 +94,7 @@ start_demo_host "$host_exe" "$dll" "$db" demo
 host_error_check
 hostwin="ERP_-_host_de_demonstração"
 # The window without waiting: the host's own loop runs it, as the ERP's
-# menu does (under qemu-i386 emulation the 32-bit host dies after a modal
-# report window with a preview and printing has closed).
+# menu does.
 wait_layout "^LAYOUT $hostwin/Relatório_sem_esperar " 10
 click_on "$hostwin/Relatório_sem_esperar"
 wait_for '^HOST returned without waiting' 30

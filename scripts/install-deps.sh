@@ -134,6 +134,24 @@ if [ ! -f "$wine32_stamp" ]; then
   mkdir -p "$shim/lib/i386-linux-gnu" "$shim/lib/x86_64-linux-gnu"
   gcc -m32 -O2 -shared -fPIC -o "$shim/lib/i386-linux-gnu/emulation_shim.so" "$here/scripts/wine32/emulation_shim.c" -ldl
   gcc -shared -o "$shim/lib/x86_64-linux-gnu/emulation_shim.so" -x c /dev/null
+  # The emulator for those kernels: qemu-i386 of Debian's backported qemu
+  # 10 (bookworm's own 7.2 loses wine's register state after an exception,
+  # and wine's services and the host die), fetched by an apt with its own
+  # state and sources; only its static qemu-i386 is kept, in the root.
+  state="$wine32/apt-backports"
+  mkdir -p "$state/lists/partial" "$state/cache/archives/partial" "$state/deb"
+  touch "$state/status"
+  echo "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm-backports main" \
+    >"$state/sources.list"
+  apt_backports=(apt-get -qq -o Dir::Etc::SourceList="$state/sources.list" -o Dir::Etc::SourceParts=/dev/null
+    -o Dir::State="$state" -o Dir::State::Lists="$state/lists" -o Dir::State::status="$state/status"
+    -o Dir::Cache="$state/cache" -o Debug::NoLocking=1 -o APT::Sandbox::User=root)
+  "${apt_backports[@]}" update
+  (cd "$state/deb" && "${apt_backports[@]}" download qemu-user/bookworm-backports)
+  dpkg-deb --fsys-tarfile "$state"/deb/qemu-user_*.deb | tar -x -C "$state" ./usr/bin/qemu-i386
+  mkdir -p "$root/opt/qemu"
+  install -m 755 "$state/usr/bin/qemu-i386" "$root/opt/qemu/qemu-i386"
+  rm -rf "$state"
   touch "$wine32_stamp"
 fi
 

@@ -4,8 +4,8 @@
 # starts its other processes through this file too.
 #
 # Where the kernel runs 32-bit programs the loader runs as it is. Where it
-# does not (IA-32 emulation off), each 32-bit process runs under qemu-i386
-# user-mode emulation with the emulation shim preloaded
+# does not (IA-32 emulation off), each 32-bit process runs under the root's
+# qemu-i386 (qemu 10, install-deps.sh) with the emulation shim preloaded
 # (scripts/wine32/emulation_shim.c); wine's own re-execution at start is
 # then skipped (WINELOADERNOEXEC), as the emulator places the process.
 # Both ways use the system's 64-bit wineserver of the same wine release,
@@ -16,12 +16,13 @@ export WINESERVER=${WINESERVER:-/usr/lib/wine/wineserver64}
 if "$root/lib/i386-linux-gnu/ld-linux.so.2" --version >/dev/null 2>&1; then
   exec -a "$here/wine" "$here/wine.i386" "$@"
 fi
-command -v qemu-i386 >/dev/null || {
-  echo "wine32: this machine cannot run 32-bit programs and qemu-i386 is missing (scripts/install-deps.sh)" >&2
+qemu="$root/opt/qemu/qemu-i386"
+[ -x "$qemu" ] || {
+  echo "wine32: this machine cannot run 32-bit programs and $qemu is missing (scripts/install-deps.sh)" >&2
   exit 126
 }
 export WINELOADERNOEXEC=1
 # $LIB: the 32-bit loader takes the shim, a 64-bit program started from
 # the process (a shell) takes an empty library of the same name.
-exec qemu-i386 -cpu max -E "LD_PRELOAD=$root/opt/emulation-shim/\$LIB/emulation_shim.so" \
+exec "$qemu" -cpu max -E "LD_PRELOAD=$root/opt/emulation-shim/\$LIB/emulation_shim.so" \
   -0 "$here/wine" "$here/wine.i386" "$@"

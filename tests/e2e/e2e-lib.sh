@@ -30,10 +30,10 @@ wine_for_build() {
     export WINEARCH=win32
     [ -x "$wine" ] || { echo "e2e: the 32-bit wine is missing (scripts/install-deps.sh)"; exit 1; }
     if ! "$e2e_source_dir/third_party/wine32/root/lib/i386-linux-gnu/ld-linux.so.2" --version >/dev/null 2>&1; then
-      command -v qemu-i386 >/dev/null ||
-        { echo "e2e: this machine cannot run 32-bit programs, and qemu-i386 is missing (scripts/install-deps.sh)"; exit 1; }
+      [ -x "$e2e_source_dir/third_party/wine32/root/opt/qemu/qemu-i386" ] ||
+        { echo "e2e: this machine cannot run 32-bit programs, and the root's qemu-i386 is missing (scripts/install-deps.sh)"; exit 1; }
       echo "e2e: this machine's kernel runs no 32-bit programs; the 32-bit wine runs under qemu-i386"
-      time_scale=4
+      time_scale=2
     fi
   else
     wine=$(command -v wine64 || true)
