@@ -7,6 +7,9 @@
 #   - 32-bit: each export returns in the register convention: SetEmpresa
 #     removes its 8-byte Double ("ret $0x8"), the others take nothing from
 #     the stack (plain "ret");
+#   - 32-bit: no C++ function is split into a hot and a cold part: the
+#     DWARF tables of a cold part lead the unwinder astray, and an
+#     exception thrown there ends the process;
 #   - it imports nothing but Windows system DLLs; in particular not the
 #     Oracle client (oci.dll is loaded at run time) and no MinGW runtime DLL;
 #   - as released: a version resource with the project's version, and no
@@ -194,6 +197,20 @@ if [ "$arch" = i386 ]; then
   done
 fi
 
+# A cold part is a symbol "<function>.cold"; C++ functions' names start
+# with "__Z" (mangled, with the 32-bit underscore). winpthreads' C code may
+# keep its own: no exception crosses it.
+if [ "$arch" = i386 ]; then
+  cold=$(awk '$2 ~ /^__Z.*\.cold$/ { print $2 }' <<<"$symbols")
+  if [ -z "$symbols" ]; then
+    fail "no symbol table to look for cold parts in"
+  elif [ -z "$cold" ]; then
+    pass "no C++ function has a cold part"
+  else
+    fail "C++ functions with a cold part (an exception thrown there ends the process): $(head -5 <<<"$cold" | tr '\n' ' ')"
+  fi
+fi
+
 # ---------------------------------------------------------------- imports
 imports=$(sed -n 's/^\s*DLL Name: \(.*\)$/\1/p' <<<"$private" | sed 's/\s*$//' | sort -fu)
 system_dll() {
@@ -254,8 +271,12 @@ else
   pass "the DLL is stripped"
 fi
 if [ -f "$dll.debug" ] && "$objdump" -h "$dll.debug" | grep -q '\.debug_info'; then
-  link=$("$objdump" -s -j .gnu_debuglink "$dll" 2>/dev/null | awk 'NR > 4 { print $NF }' | tr -d '\n' | sed 's/\..\{0,3\}$//')
-  if [[ "$link" == "$(basename "$dll").debug"* ]]; then
+  # The section's name up to its NUL, read from the hex columns (the text
+  # column shows the CRC's bytes too, and a blank among them splits it).
+  link=$("$objdump" -s -j .gnu_debuglink "$dll" 2>/dev/null |
+    awk 'NR > 4 { for (i = 2; i <= 5 && i <= NF; ++i) if ($i ~ /^[0-9a-f]+$/) printf "%s", $i }' |
+    perl -ne 'print((split /\0/, pack("H*", $_))[0])')
+  if [ "$link" = "$(basename "$dll").debug" ]; then
     pass "debug information in $(basename "$dll").debug, named by the DLL's debug link"
   else
     fail "the DLL's debug link does not name $(basename "$dll").debug ($link)"
