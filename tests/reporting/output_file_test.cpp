@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +23,7 @@
 
 #include "base/errors.h"
 #include "reporting/pdf_writer.h"
+#include "support/bound_socket.h"
 #include "support/temp_dir.h"
 
 namespace rs::reporting {
@@ -80,28 +79,9 @@ TEST_F(OutputFileTest, AnAbandonedWriteLeavesThePreviousFileAndNoTemporaryFile) 
   EXPECT_TRUE(folderContents(dir.path()).empty());
 }
 
-// A bound Unix socket at `path` (closed with the object; the name stays).
-class BoundSocket {
- public:
-  explicit BoundSocket(const fs::path& path) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    bound_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~BoundSocket() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  bool bound() const { return bound_; }
-
- private:
-  int fd_;
-  bool bound_ = false;
-};
-
 TEST_F(OutputFileTest, TargetsThatCannotBeWrittenFailAtOnceAndStayAsTheyWere) {
   fs::create_directory(dir.path() / "pasta");
-  BoundSocket socket(dir.path() / "saida.sock");
+  rs::test::BoundSocket socket(dir.path() / "saida.sock");
   ASSERT_TRUE(socket.bound());
   fs::create_symlink(dir.path() / "nao-existe" / "x.pdf", dir.path() / "perdido.pdf");
   fs::create_symlink(dir.path() / "pasta", dir.path() / "para-pasta");

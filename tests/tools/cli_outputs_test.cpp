@@ -5,10 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +21,7 @@
 
 #include "reporting/output_file.h"
 #include "small_plant.h"
+#include "support/bound_socket.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
 #include "tool_child.h"
@@ -153,28 +152,6 @@ TEST_F(CliTargets, EmptyOutputNamesAreUsageErrors) {
   }
 }
 
-// A bound Unix socket at `path`, removed (the name too) with the object.
-class Socket {
- public:
-  explicit Socket(const fs::path& path) : path_(path), fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    bound_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~Socket() {
-    if (fd_ >= 0) ::close(fd_);
-    std::error_code ec;
-    fs::remove(path_, ec);
-  }
-  bool bound() const { return bound_; }
-
- private:
-  fs::path path_;
-  int fd_;
-  bool bound_ = false;
-};
-
 // Devices and FIFOs are written where they are, never replaced by a
 // regular file. The system's /dev/null and /dev/full are written only after
 // this process has seen that the output code writes them directly: a
@@ -225,7 +202,7 @@ TEST_F(CliTargets, DevicesAndFifosAreWrittenWhereTheyAre) {
 
   // A socket is no file to write: refused, and left as it was.
   const fs::path socketPath = folder() / "saida.sock";
-  Socket socket(socketPath);
+  rs::test::BoundSocket socket(socketPath);
   ASSERT_TRUE(socket.bound());
   const Result toSocket = runCli(base() + " --pdf " + socketPath.string());
   EXPECT_EQ(toSocket.exitCode, 1) << toSocket.output;
