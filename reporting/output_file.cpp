@@ -141,18 +141,23 @@ TargetKind targetKind(const std::filesystem::path& path) {
   }
 }
 
-std::filesystem::path resolvedTarget(const std::filesystem::path& target) {
+std::filesystem::path withResolvedFolder(const std::filesystem::path& path) {
   std::error_code ec;
-  std::filesystem::path absolute = std::filesystem::absolute(target, ec);
-  if (ec) absolute = target;
-  if (std::filesystem::exists(std::filesystem::symlink_status(absolute, ec))) {
-    std::filesystem::path real = std::filesystem::canonical(absolute, ec);
-    if (!ec) return real;
-    // A link that points nowhere (OutputFile refuses it): its own name.
-  }
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  if (ec) absolute = path;
   std::filesystem::path folder = std::filesystem::weakly_canonical(absolute.parent_path(), ec);
   if (ec) folder = absolute.parent_path().lexically_normal();
   return folder / absolute.filename();
+}
+
+std::filesystem::path resolvedTarget(const std::filesystem::path& target) {
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) {
+    std::filesystem::path real = std::filesystem::canonical(target, ec);
+    if (!ec) return real;
+    // A link that points nowhere (OutputFile refuses it): its own name.
+  }
+  return withResolvedFolder(target);
 }
 
 OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)), written_(target_) {

@@ -54,6 +54,10 @@ TargetKind targetKind(const std::filesystem::path& path);
 // resolved folder. Two targets that resolve to one path are one file.
 std::filesystem::path resolvedTarget(const std::filesystem::path& target);
 
+// `path` made absolute with its folder resolved (".", ".." and links), its
+// own name kept as given, a link not followed.
+std::filesystem::path withResolvedFolder(const std::filesystem::path& path);
+
 class OutputFile {
  public:
   // Creates the temporary file (empty) beside `target` (beside the file it

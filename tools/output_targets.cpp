@@ -35,12 +35,8 @@ struct ProtectedFile {
 // beside the file it links to (SQLite puts them beside the real file;
 // both, whatever its version does).
 std::vector<ProtectedFile> protectedFiles(const std::filesystem::path& database) {
-  std::error_code ec;
-  std::filesystem::path absolute = std::filesystem::absolute(database, ec);
-  if (ec) absolute = database;
-  std::filesystem::path folder = std::filesystem::weakly_canonical(absolute.parent_path(), ec);
-  if (ec) folder = absolute.parent_path().lexically_normal();
-  const std::filesystem::path bases[] = {reporting::resolvedTarget(database), folder / absolute.filename()};
+  const std::filesystem::path bases[] = {reporting::resolvedTarget(database),
+                                         reporting::withResolvedFolder(database)};
   std::vector<ProtectedFile> files;
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
     const std::string what = *suffix ? std::string("the database's ") + suffix + " file" : "the database file";
