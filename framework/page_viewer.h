@@ -5,6 +5,7 @@
 // the page in the window colour on the button-shadow colour, with 30 pixels
 // around it, the page's primitives drawn by the platform's page painter
 // (GDI on Windows), and the search hits marked.
+#include <string>
 #include <vector>
 
 #include "reporting/page_viewer_model.h"
@@ -33,6 +34,8 @@ class TPageViewer : public ui::CustomControl {
   // Brings the model's view size up to date with the control's size.
   void syncViewSize();
 
+  // What a screen reader calls the page area (it has no caption or hint).
+  std::string accessibleName() const override { return "Páginas do relatório"; }
   // The page box keeps the focus: the viewer never takes it.
   bool focusable() const override { return false; }
   void paint(ui::Canvas& canvas) override;

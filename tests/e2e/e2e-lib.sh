@@ -323,5 +323,15 @@ wait_layout() {
   done
   fail "no window description line matching '$pattern'"
 }
+# painted_named WINDOW: every control of WINDOW (its token, as in LAYOUT
+# lines) that draws itself has a window text, the name a screen reader or
+# UI automation reads for it, unless it is a spacer or a rule too thin to
+# point at (10 pixels or less across); the names go to the driver log.
+painted_named() {
+  local unnamed
+  grep "^PAINTED $1/" "$layout_file" >>"$work/driver.log" || fail "no painted control listed for $1"
+  unnamed=$(awk -v w="$1/" '$1=="PAINTED" && index($2, w)==1 && NF==4 && $3>10 && $4>10 {print $2}' "$layout_file")
+  [ -z "$unnamed" ] || fail "painted controls of $1 with no name: $(echo $unnamed)"
+}
 # layout_text NAME: the text the host read from the control NAME.
 layout_text() { awk -v n="$1" '$1=="TEXT" && $2==n {sub(/^TEXT [^ ]* ?/, ""); print; exit}' "$layout_file"; }

@@ -9,8 +9,10 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/date_time.h"
 #include "e2e_log.h"
@@ -20,6 +22,7 @@
 #include "reports/report_statements.h"
 #include "tools/demo_data.h"
 #include "ui/application.h"
+#include "ui/win32/win32_form_peer.h"
 
 namespace {
 
@@ -91,6 +94,41 @@ void logLayout(const Log& log, ui::Form& form, ui::Grid& grid) {
   }
 }
 
+std::string utf8(const wchar_t* text) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string out(size_t(n > 0 ? n : 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+  out.resize(std::strlen(out.c_str()));
+  return out;
+}
+
+BOOL CALLBACK collectWindow(HWND h, LPARAM lp) {
+  reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+  return TRUE;
+}
+
+// Every control of the dialog that draws itself (no panel that holds
+// others), as PAINTED <tag> <w> <h> <window text>: the window text is the
+// name a screen reader or UI automation reads for it.
+void logPaintedNames(const Log& log, ui::Form& form, const std::string& tag) {
+  form.ensurePeer();
+  std::vector<HWND> controls;
+  EnumChildWindows(static_cast<ui::win32::Win32FormPeer*>(form.peer())->hwnd(), collectWindow,
+                   reinterpret_cast<LPARAM>(&controls));
+  for (HWND h : controls) {
+    wchar_t cls[64] = {};
+    GetClassNameW(h, cls, 64);
+    if (std::wstring(cls) != L"RsPainted" || GetWindow(h, GW_CHILD)) continue;
+    if (!(GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE)) continue;
+    wchar_t text[256] = {};
+    GetWindowTextW(h, text, 256);
+    RECT rc{};
+    GetWindowRect(h, &rc);
+    log.line("PAINTED " + tag + " " + std::to_string(rc.right - rc.left) + " " + std::to_string(rc.bottom - rc.top) +
+             " " + utf8(text));
+  }
+}
+
 std::string joined(const std::optional<std::vector<std::string>>& keys) {
   if (!keys) return "<nothing>";
   std::string out;
@@ -120,6 +158,7 @@ void logWhenShown(const Log& log, Dialog& dialog, ui::Grid& grid, const std::str
   dialog.OnShow = [&log, &dialog, &grid, own, tag](ui::Component& sender) {
     if (own) own(sender);
     logLayout(log, dialog, grid);
+    logPaintedNames(log, dialog, tag);
     log.line("SHOWN " + tag);
   };
 }

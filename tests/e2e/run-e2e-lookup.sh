@@ -6,7 +6,8 @@
 # The DLL makes an embedded demo database, runs the module's load sequence
 # and opens the destination picker twice and the single pick once; this
 # script drives them with real mouse and key events (xdotool), checks the
-# answers in the log and saves screenshots to <build>/e2e-artifacts/lookup/.
+# answers in the log and that every control drawn by the module has a
+# name for screen readers, and saves screenshots to <build>/e2e-artifacts/lookup/.
 set -euo pipefail
 
 host_exe=$(realpath "$1")
@@ -30,12 +31,22 @@ click_row() {  # click_row GRID I DX [COUNT]
   xdotool mousemove $xy click --repeat "${4:-1}" --delay 80 1
   sleep 0.4
 }
+# painted_named TAG: every control of the dialog shown as TAG that draws
+# itself has a window text, the name a screen reader or UI automation
+# reads, unless it is a spacer or a rule 10 pixels or less across.
+painted_named() {
+  local unnamed
+  grep -q "^PAINTED $1 " "$log" || fail "no painted control listed for $1"
+  unnamed=$(awk -v t="$1" '$1=="PAINTED" && $2==t && NF==4 && $3>10 && $4>10' "$log")
+  [ -z "$unnamed" ] || fail "painted controls of $1 with no name: $unnamed"
+}
 expect_line() { grep -qx "$1" "$log" || fail "expected '$1', got: $(grep -E "^${1%% *}" "$log" || echo nothing)"; }
 
 cd "$work"
 "$wine" "$host_exe" "$lookup_dll" "$(basename "$log")" >"$work/host.log" 2>&1 &
 host_pid=$!
 wait_for '^SHOWN destinos$' 120
+painted_named destinos
 expect_line 'WINDOWS_AFTER_LOAD 0'
 sleep 1
 # The first search shows the active destinations only (EUA is inactive).
@@ -85,6 +96,7 @@ expect_line 'RESULT2 CHN'
 
 # The single pick: ROWID hidden; order by Descrição, search, Enter on a row.
 wait_for '^SHOWN single$' 30
+painted_named single
 sleep 0.5
 shot 30-single-pick
 click_on DBGrid1.head1

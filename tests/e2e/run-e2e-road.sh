@@ -14,7 +14,9 @@
 # returns at once, the first window closed and hidden), and LibExit and
 # unload with both windows alive: the host must exit 0. Last, a refused
 # connection: the module's error reaches the host's log and error box
-# without the password. Screenshots of the
+# without the password. Every control that draws itself in the window, the
+# order picker and the preview has a window text for screen readers.
+# Screenshots of the
 # window, both pickers and the preview in <build>/e2e-artifacts/road/.
 set -euo pipefail
 
@@ -58,6 +60,7 @@ wait_layout "^WINDOW 1 .* Rastreabilidade Sintese da Desossa$" 30
 wait_layout "^TEXT $report/COMBOBOX#1 <Todas>$" 10
 sleep 1
 shot 01-window
+painted_named "$report"
 grep -q "^TEXT $report/EDIT#1 $(date +%d/%m/%Y)$" "$layout_file" ||
   fail "the production range does not start today: $(layout_text "$report/EDIT#1")"
 
@@ -78,6 +81,7 @@ wait_layout "^WINDOW 1 .* Pesquisa $" 15
 wait_layout "^LAYOUT $picker/LIST#1.row0 " 15
 sleep 1
 shot 02-order-picker
+painted_named "$picker"
 # mark_row ROW: a click on the row's mark box.
 mark_row() {
   local x="" y h
@@ -131,6 +135,7 @@ keys alt+v
 wait_layout "^WINDOW 1 .* Visualização$" 60
 sleep 2
 shot 05-preview
+painted_named "Visualização"
 keys Escape
 wait_layout "^WINDOW 0 .* Visualização$|^WINDOW 1 .* Rastreabilidade Sintese da Desossa$" 10
 sleep 0.5

@@ -12,6 +12,10 @@ namespace rs::demo_host {
 
 namespace {
 
+// The class of the module's controls that draw themselves: no system
+// control reads their text to a screen reader but the window text.
+constexpr wchar_t kPaintedClass[] = L"RsPainted";
+
 std::wstring className(HWND h) {
   wchar_t cls[128] = {};
   GetClassNameW(h, cls, 128);
@@ -153,6 +157,9 @@ std::string describeWindows() {
       out += "LAYOUT " + name + " " + rectText(r) + "\n";
       if (kind == "EDIT" || kind == "MEMO" || kind == "COMBOBOX") {
         out += "TEXT " + name + " " + oneLine(windowText(h)) + "\n";
+      } else if (childClass == kPaintedClass && !GetWindow(h, GW_CHILD)) {
+        out += "PAINTED " + name + " " + std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top) +
+               " " + oneLine(windowText(h)) + "\n";
       } else if (kind == "LIST") {
         describeList(out, h, name);
       }

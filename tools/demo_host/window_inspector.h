@@ -7,6 +7,9 @@
 //   WINDOW <visible 0|1> <x> <y> <w> <h> <caption>        every top-level window
 //   LAYOUT <window>/<control> <x> <y> <w> <h>              visible controls
 //   TEXT <window>/<control> <text>                         edits and lists
+//   PAINTED <window>/<control> <w> <h> <window text>       controls that draw
+//                                                          themselves (not panels
+//                                                          holding other controls)
 //
 // <window> is the caption, <control> the hint the control shows, else its
 // caption, else its kind and number among its kind in that window (EDIT#2,
