@@ -254,6 +254,13 @@ TEST_F(Preview7Test, TheZoomListFollowsTheWheelAndAnyPickApplies) {
   pick(*list, 0);
   EXPECT_EQ(viewer().zoomSetting(), reporting::ZoomSetting::PageWidth);
   EXPECT_EQ(list->text(), "Largura da Página");
+
+  // A new showing starts at the page width, and the list says so.
+  pick(*list, 8);
+  pressKey(*preview, ui::vk::Escape);
+  preview->show();
+  EXPECT_EQ(list->text(), "Largura da Página");
+  EXPECT_EQ(viewer().zoomSetting(), reporting::ZoomSetting::PageWidth);
 }
 
 TEST_F(Preview7Test, ThePageBoxFollowsEveryKindOfNavigation) {
