@@ -184,6 +184,9 @@ int TCF_Preview7::LayoutRange(reporting::PageSink& sink, int first, int last, bo
 
 void TCF_Preview7::FormShow(ui::Component&) {
   FExecuted = false;
+  // Each showing starts at the page width, the zoom list's first entry
+  // (the viewer would otherwise keep the last showing's zoom under it).
+  ppViewer1->model().setZoomSetting(reporting::ZoomSetting::PageWidth);
   AdrockComboBox1->setItemIndex(0);
 }
 

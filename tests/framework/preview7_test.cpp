@@ -88,21 +88,27 @@ TEST_F(Preview7Test, OpensWithTheReportGeneratedOnceInTheFocusedPageBox) {
 }
 
 // With the whole page in view there is nothing to scroll: Page Down and
-// Page Up go to the next and the prior page, shown from their top.
+// Page Up go to the next and the prior page, shown from their top. The
+// page fills the view's height ("Página Inteira") or stays well inside it
+// (25%, where the bottom of the scroll range lies above the top).
 TEST_F(Preview7Test, PageUpAndPageDownTurnThePageWhenItFitsTheView) {
-  pick(*preview->AdrockComboBox1, 1);  // "Página Inteira"
-  ASSERT_LE(viewer().verticalRange(), viewer().visibleHeight());
-  viewer().goToPage(3);
-  const struct {
-    ui::KeyCode key;
-    int page;
-  } steps[] = {{ui::vk::Next, 4}, {ui::vk::Next, 5}, {ui::vk::Prior, 4}, {ui::vk::Prior, 3}};
-  for (const auto& s : steps) {
-    pressKey(*preview, s.key);
-    EXPECT_EQ(viewer().currentPage(), s.page);
-    EXPECT_EQ(viewer().verticalPosition(), 0);
-    EXPECT_EQ(pageBox(), s.page);
+  for (int zoomEntry : {1, 4}) {
+    SCOPED_TRACE(kZoomEntries[zoomEntry]);
+    pick(*preview->AdrockComboBox1, zoomEntry);
+    ASSERT_LE(viewer().verticalRange(), viewer().visibleHeight());
+    viewer().goToPage(3);
+    const struct {
+      ui::KeyCode key;
+      int page;
+    } steps[] = {{ui::vk::Next, 4}, {ui::vk::Next, 5}, {ui::vk::Prior, 4}, {ui::vk::Prior, 3}};
+    for (const auto& s : steps) {
+      pressKey(*preview, s.key);
+      EXPECT_EQ(viewer().currentPage(), s.page);
+      EXPECT_EQ(viewer().verticalPosition(), 0);
+      EXPECT_EQ(pageBox(), s.page);
+    }
   }
+  EXPECT_LT(viewer().verticalRange(), viewer().visibleHeight()) << "at 25% the page is shorter than the view";
 }
 
 // A report that fails to generate says so once, when the page box first
@@ -248,6 +254,13 @@ TEST_F(Preview7Test, TheZoomListFollowsTheWheelAndAnyPickApplies) {
   pick(*list, 0);
   EXPECT_EQ(viewer().zoomSetting(), reporting::ZoomSetting::PageWidth);
   EXPECT_EQ(list->text(), "Largura da Página");
+
+  // A new showing starts at the page width, and the list says so.
+  pick(*list, 8);
+  pressKey(*preview, ui::vk::Escape);
+  preview->show();
+  EXPECT_EQ(list->text(), "Largura da Página");
+  EXPECT_EQ(viewer().zoomSetting(), reporting::ZoomSetting::PageWidth);
 }
 
 TEST_F(Preview7Test, ThePageBoxFollowsEveryKindOfNavigation) {

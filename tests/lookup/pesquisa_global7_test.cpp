@@ -58,6 +58,10 @@ TEST_F(SinglePickTest, RowIdIsHiddenButCountedAndCanBeReturned) {
     EXPECT_EQ(d.bar.ComboBox2->text(), "Contendo");
     ASSERT_EQ(d.DBGrid1->columnCount(), 2);
     EXPECT_EQ(d.DBGrid1->shownColumn(0).fieldName, "Destino");
+    // A data grid's look: bold titles and a row indicator before the first
+    // column, which is no column of the grid's own.
+    EXPECT_TRUE(d.DBGrid1->boldTitles());
+    EXPECT_TRUE(d.DBGrid1->rowIndicator());
     EXPECT_EQ(f.activeControl(), d.bar.Word_Search);
     EXPECT_EQ(column(1), (Lines{"CHN", "DOR", "HL", "UE", "ue2"}));  // no search ran on showing
     d.DBGrid1->setCurrentRow(2);

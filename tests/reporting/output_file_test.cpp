@@ -79,6 +79,22 @@ TEST_F(OutputFileTest, AnAbandonedWriteLeavesThePreviousFileAndNoTemporaryFile) 
   EXPECT_TRUE(folderContents(dir.path()).empty());
 }
 
+// A commit that fails (the target became a folder while the report was
+// written) says so, and the temporary file still goes with the OutputFile:
+// the folder is what stays, untouched.
+TEST_F(OutputFileTest, ACommitThatFailsLeavesNoTemporaryFile) {
+  {
+    OutputFile out(target);
+    writeFile(out.tempPath(), "new report");
+    fs::create_directory(target);
+    writeFile(target / "dentro.txt", "kept");
+    EXPECT_THROW(out.commit(), IoError);
+    EXPECT_FALSE(out.committed());
+  }
+  EXPECT_EQ(folderContents(dir.path()), std::set<std::string>{"relatorio.pdf"});
+  EXPECT_EQ(folderContents(target), std::set<std::string>{"dentro.txt"});
+}
+
 TEST_F(OutputFileTest, TargetsThatCannotBeWrittenFailAtOnceAndStayAsTheyWere) {
   fs::create_directory(dir.path() / "pasta");
   rs::test::BoundSocket socket(dir.path() / "saida.sock");
