@@ -292,6 +292,33 @@ TEST_F(ReportWindowExport, AnUnloadDuringARunLeavesWhatTheRunUses) {
   window->hide();
 }
 
+// The same for an unload reached from the host's code while a picker shows:
+// the dialog under its own modal loop, and the window whose click opened
+// it, are let go of, not destroyed; the picker ends as the user ends it.
+TEST_F(ReportWindowExport, AnUnloadWhileAPickerShowsLeavesTheDialogAndTheWindow) {
+  exFRRastreabilidadeSinteseDesossa(false);
+  auto* window = reportWindows().at(0);
+  lookup::TF_PesquisaGlobal7Report* dialog = lookup::F_PesquisaGlobal7Report;
+  bool unloaded = false;
+  whenModalShows([&](ui::Form& picker) {
+    unloadModule(UnloadReason::LibraryUnloaded);
+    unloaded = true;
+    EXPECT_EQ(&picker, dialog);
+    pressKey(picker, ui::vk::Escape);
+  });
+  click(*window->b_pesquisaDestino);
+  ASSERT_TRUE(unloaded);
+  EXPECT_EQ(pendingModalActions(), 0u);
+  EXPECT_TRUE(screen().messages.empty());
+  EXPECT_FALSE(moduleLoaded());
+  EXPECT_FALSE(lookup::F_PesquisaGlobal7Report);
+  EXPECT_TRUE(reportWindows().empty());
+  EXPECT_EQ(events("destroy"), 0u);
+  EXPECT_FALSE(dialog->showing());
+  EXPECT_TRUE(window->showing());
+  window->hide();
+}
+
 // The host's road after a lost session: the window shows the server's
 // message, and once the host's DBSyncXE has connected again the same window
 // runs the report.
