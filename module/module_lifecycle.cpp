@@ -1,6 +1,7 @@
 #include "module/module_lifecycle.h"
 
 #include <utility>
+#include <vector>
 
 #include "base/format_settings.h"
 #include "base/errors.h"
@@ -41,8 +42,28 @@ namespace {
 
 constinit bool loaded = false;
 
-// A Global_Library an unload let go of while it was in use; never freed.
-session::TGlobal_Library* libraryAbandoned = nullptr;
+// What unloads let go of while it was in use (a run or a modal loop below
+// them): never freed, and every piece stays referenced from here however
+// many load and unload sequences the same copy of the module runs.
+struct LetGo {
+  std::vector<session::TGlobal_Library*> libraries;
+#if RS_MODULE_HAS_UI
+  std::vector<ui::Form*> dialogs;
+#endif
+};
+LetGo* letGo = nullptr;
+
+// Lets go of the session and the dialogs without destroying them.
+void letGoOfSessionObjects() {
+  if (!letGo) letGo = new LetGo();
+  if (session::Global_Library) letGo->libraries.push_back(std::exchange(session::Global_Library, nullptr));
+#if RS_MODULE_HAS_UI
+  for (ui::Form* dialog : {static_cast<ui::Form*>(lookup::F_PesquisaGlobal7),
+                           static_cast<ui::Form*>(lookup::F_PesquisaGlobal7Report)})
+    if (dialog) letGo->dialogs.push_back(dialog);
+  lookup::abandonDialogs();
+#endif
+}
 
 // Whether the module's own code is below the caller on this thread's stack:
 // a report run's loop or a modal loop of one of its windows, whose messages
@@ -163,9 +184,8 @@ void unloadModule(UnloadReason reason) {
     // worker and the loops below use the session, the dialogs and the
     // windows. They are left in memory, not freed under them (see the host
     // contract: the library must not be unloaded from there).
-    if (session::Global_Library) libraryAbandoned = std::exchange(session::Global_Library, nullptr);
+    letGoOfSessionObjects();
 #if RS_MODULE_HAS_UI
-    lookup::abandonDialogs();
     abandonReportWindows();
 #endif
     return;

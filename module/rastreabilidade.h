@@ -16,11 +16,16 @@
 //   (a report running, a modal window such as a picker or the preview), so
 //   the host's code may run then. From there the exports fail with a clear
 //   message while a report runs, and LibExit fails while a window of the
-//   module is shown modally. Never unload the library from there (nor from
-//   within any call of its exports): its code is still on the stack. Its
-//   unload handler then leaves the session and the windows in memory rather
-//   than free them under the running code, but the return into unloaded
-//   code cannot be made safe.
+//   module is shown modally.
+// - Unload the library on the user-interface thread, after LibExit and
+//   outside every call of the module. Never unload it from the host's code
+//   that the module's windows let run (nor from within any call of its
+//   exports), nor from another thread while a call of the module goes on:
+//   the module's code is still on the user-interface thread's stack, and a
+//   report's statements run on a worker thread of the module until the run
+//   ends. Its unload handler then leaves the session, the dialogs and the
+//   windows in memory rather than free them under the running code, but
+//   neither the return into unloaded code nor the worker can be made safe.
 //
 // Calling convention: on 32-bit x86 the register convention of the host's
 // language: the first three integer/pointer arguments in EAX, EDX, ECX; a

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "lookup/lookup_dialogs.h"
 #include "module/rastreabilidade.h"
 #include "module/module_lifecycle.h"
+#include "session/database_routines.h"
 #include "session/global_library.h"
 #include "session/module_config.h"
 #include "support/test_database.h"
@@ -123,6 +125,37 @@ TEST_F(ReportWindowExport, ModalOpensWithinThreeHoursAndWarnsBeyond) {
       EXPECT_EQ(screen().messages[0].text, kRelogioMuitoDiferente);
     }
     EXPECT_TRUE(reportWindows().empty());
+  }
+}
+
+// The modal showing's clock query fails (a cancel request left armed on the
+// session, the session killed on the server): nothing shows, not even a
+// box; the window made for the call never got a native window and is not
+// kept (nor leaked, which the address-sanitizer build sees); the server's
+// message reaches the host through the entry point. The session's next
+// statement then runs.
+TEST_F(ReportWindowExport, AModalCallWhoseClockQueryFailsShowsNothingAndTellsTheHost) {
+  struct Case {
+    const char* what;
+    std::function<void()> breakTheQuery;
+    const char* code;
+  } cases[] = {
+      {"a cancel request armed", [] { session::Global_Library->DBXConnection.cancel(); }, "ORA-01013"},
+      {"the session killed", [this] { db_.admin().killSessions(); }, "ORA-00028"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetScreen();
+    c.breakTheQuery();
+    Ex_F_RRastreabilidadeSinteseDesossa(nullptr, 1);  // no modal action scripted: none may show
+    const std::string error = RastreabilidadeLastError();
+    EXPECT_EQ(error.rfind(c.code, 0), 0u) << error;
+    EXPECT_EQ(events("show"), 0u);
+    EXPECT_TRUE(screen().messages.empty());
+    EXPECT_TRUE(reportWindows().empty());
+    EXPECT_TRUE(ui::application().modalForms().empty());
+    if (std::string(c.code) == "ORA-00028") dbSyncXE(connectionText());
+    EXPECT_NO_THROW(session::GetDataHoraServidor(session::Global_Library->DBXConnection));
   }
 }
 
@@ -256,6 +289,33 @@ TEST_F(ReportWindowExport, AnUnloadDuringARunLeavesWhatTheRunUses) {
   EXPECT_TRUE(window->pnlFiltros->enabled());
   EXPECT_GT(window->dados().cds_RelEntradas.columnCount(), 0u) << "the statements ran to their end";
   EXPECT_TRUE(library->DBXConnection.connected());
+  window->hide();
+}
+
+// The same for an unload reached from the host's code while a picker shows:
+// the dialog under its own modal loop, and the window whose click opened
+// it, are let go of, not destroyed; the picker ends as the user ends it.
+TEST_F(ReportWindowExport, AnUnloadWhileAPickerShowsLeavesTheDialogAndTheWindow) {
+  exFRRastreabilidadeSinteseDesossa(false);
+  auto* window = reportWindows().at(0);
+  lookup::TF_PesquisaGlobal7Report* dialog = lookup::F_PesquisaGlobal7Report;
+  bool unloaded = false;
+  whenModalShows([&](ui::Form& picker) {
+    unloadModule(UnloadReason::LibraryUnloaded);
+    unloaded = true;
+    EXPECT_EQ(&picker, dialog);
+    pressKey(picker, ui::vk::Escape);
+  });
+  click(*window->b_pesquisaDestino);
+  ASSERT_TRUE(unloaded);
+  EXPECT_EQ(pendingModalActions(), 0u);
+  EXPECT_TRUE(screen().messages.empty());
+  EXPECT_FALSE(moduleLoaded());
+  EXPECT_FALSE(lookup::F_PesquisaGlobal7Report);
+  EXPECT_TRUE(reportWindows().empty());
+  EXPECT_EQ(events("destroy"), 0u);
+  EXPECT_FALSE(dialog->showing());
+  EXPECT_TRUE(window->showing());
   window->hide();
 }
 

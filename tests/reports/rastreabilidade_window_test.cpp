@@ -881,7 +881,9 @@ TEST_F(RunTest, ALateCancelOrCloseIsHonouredAndLeavesTheSessionClean) {
 }
 
 // A window shown without waiting, closed during a run at a step or after
-// the last statement: the run stops, the window hides, nothing else shows.
+// the last statement: its close query keeps it on screen, saying it is
+// cancelling, until the run has stopped (the host stays shut out until
+// then); then the window hides and nothing else shows.
 TEST_F(RunTest, ClosingAWindowShownWithoutWaitingDuringARunHidesItOnceTheRunStops) {
   using namespace std::chrono_literals;
   struct Case {
@@ -897,10 +899,18 @@ TEST_F(RunTest, ClosingAWindowShownWithoutWaitingDuringARunHidesItOnceTheRunStop
     RunWatch watch;
     watch.actAt = c.step;
     watch.late = c.late;
-    watch.action = [&w] { closeBox(w); };
+    bool shownWhileStopping = false;
+    std::string progressWhileStopping;
+    watch.action = [&] {
+      closeBox(w);
+      shownWhileStopping = w.showing() && w.pnlProgresso->visible();
+      progressWhileStopping = w.lblProgresso->caption();
+    };
     watch.watch(w);
     click(*w.B_Visualiza);  // no preview scripted: none may show
     EXPECT_TRUE(watch.acted);
+    EXPECT_TRUE(shownWhileStopping);
+    EXPECT_EQ(progressWhileStopping, "Cancelando...");
     EXPECT_TRUE(screen().messages.empty());
     EXPECT_FALSE(w.showing());
     EXPECT_FALSE(w.executando());

@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ui/headless/screen.h"
@@ -92,6 +96,40 @@ TEST_F(BackgroundWorkTest, AQuitRequestEndsTheWaitingAndStaysQueued) {
   EXPECT_EQ(work.passed, 5);
   EXPECT_TRUE(screen().quitPosted);
   EXPECT_EQ(screen().quitCode, 7);
+}
+
+// Input that arrives after the last round of messages, while the work is
+// ending (a click on "&Cancela" just after the last statement), is handled
+// before the call returns: the caller then sees it before it looks at the
+// outcome, instead of a later loop (the preview's) taking it.
+TEST_F(BackgroundWorkTest, InputArrivingWhileTheWorkEndsIsHandledBeforeTheCallReturns) {
+  using namespace std::chrono_literals;
+  std::promise<void> end;
+  std::future<void> ended = end.get_future();
+  int rounds = 0;
+  bool lateInputHandled = false;
+  // The round after the step's own (the work waits for it, so the waiting
+  // has not seen it end): lets the work end, gives the worker time to mark
+  // its end, then the input arrives, after this round.
+  std::function<void()> lateInput = [&] {
+    if (++rounds == 1) {
+      whileBusy(lateInput);
+      return;
+    }
+    end.set_value();
+    std::this_thread::sleep_for(50ms);
+    whileBusy([&] { lateInputHandled = true; });
+  };
+  BackgroundWorkDisplay display;
+  display.onStep = [&](const std::string&) { whileBusy(lateInput); };
+  runInBackground(
+      [&](const StepReport& step) {
+        step("last");
+        ended.wait_for(10s);
+      },
+      display);
+  EXPECT_EQ(rounds, 2);
+  EXPECT_TRUE(lateInputHandled);
 }
 
 // The work's own error reaches the caller once it has ended.
