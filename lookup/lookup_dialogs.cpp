@@ -1,6 +1,7 @@
 #include "lookup/lookup_dialogs.h"
 
 #include <utility>
+#include <vector>
 
 #include "ui/form.h"
 
@@ -21,15 +22,17 @@ void releaseDialogs() {
 }
 
 namespace {
-// The dialogs let go of, still referenced: one may be under its own modal
-// loop when it is abandoned.
-TF_PesquisaGlobal7* abandonedSingle = nullptr;
-TF_PesquisaGlobal7Report* abandonedMulti = nullptr;
+// The dialogs let go of, every time, still referenced: one may be under its
+// own modal loop when it is abandoned.
+std::vector<ui::Form*>& abandoned() {
+  static auto* dialogs = new std::vector<ui::Form*>();
+  return *dialogs;
+}
 }  // namespace
 
 void abandonDialogs() {
-  if (F_PesquisaGlobal7) abandonedSingle = std::exchange(F_PesquisaGlobal7, nullptr);
-  if (F_PesquisaGlobal7Report) abandonedMulti = std::exchange(F_PesquisaGlobal7Report, nullptr);
+  if (F_PesquisaGlobal7) abandoned().push_back(std::exchange(F_PesquisaGlobal7, nullptr));
+  if (F_PesquisaGlobal7Report) abandoned().push_back(std::exchange(F_PesquisaGlobal7Report, nullptr));
 }
 
 }  // namespace rs::lookup

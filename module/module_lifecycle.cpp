@@ -65,12 +65,22 @@ void letGoOfSessionObjects() {
 #endif
 }
 
+// Whether a modal loop of one of the module's windows or message boxes runs
+// on this thread: its messages can reach the host's code that called us,
+// with the window or dialog that opened it below on the stack.
+bool modalLoopRunning() {
+#if RS_MODULE_HAS_UI
+  return !ui::application().modalForms().empty() || ui::application().messageBoxesShowing() > 0;
+#else
+  return false;
+#endif
+}
+
 // Whether the module's own code is below the caller on this thread's stack:
-// a report run's loop or a modal loop of one of its windows, whose messages
-// reached the host's code that called us.
+// a report run's loop or one of the module's modal loops.
 bool moduleLoopRunning() {
 #if RS_MODULE_HAS_UI
-  return ui::backgroundWorkRunning() || !ui::application().modalForms().empty();
+  return ui::backgroundWorkRunning() || modalLoopRunning();
 #else
   return false;
 #endif
@@ -167,12 +177,9 @@ void exFRRastreabilidadeSinteseDesossa(bool modal) {
 #endif
 
 void libExit() {
-#if RS_MODULE_HAS_UI
-  // The dialog showing, or the window running, would be freed under its
-  // own loop.
-  if (!ui::application().modalForms().empty())
-    throw Error("A window of the module is open; LibExit must wait until it closes");
-#endif
+  // The dialog showing, or the window running, or the one whose message
+  // box shows, would be freed under its own loop.
+  if (modalLoopRunning()) throw Error("A window of the module is open; LibExit must wait until it closes");
   releaseSessionObjects();
 }
 

@@ -38,7 +38,7 @@ void Application::showException(const std::exception& e) {
   std::string text = e.what();
   if (text.empty()) text = "Erro";
   try {
-    backend().messageBox(MessageKind::Error, title_, text);
+    showBox(MessageKind::Error, text);
   } catch (...) {
     // Nothing more can be done when the error box itself fails.
   }
@@ -59,13 +59,22 @@ void Application::showCurrentException() noexcept {
     showException(e);
   } catch (...) {
     try {
-      backend().messageBox(MessageKind::Error, title_, "Erro desconhecido");
+      showBox(MessageKind::Error, "Erro desconhecido");
     } catch (...) {
     }
   }
 }
 
-void Application::messageBox(MessageKind kind, std::string_view text) { backend().messageBox(kind, title_, text); }
+void Application::messageBox(MessageKind kind, std::string_view text) { showBox(kind, text); }
+
+void Application::showBox(MessageKind kind, std::string_view text) {
+  struct Showing {
+    int& count;
+    explicit Showing(int& c) : count(c) { ++count; }
+    ~Showing() { --count; }
+  } showing{messageBoxesShowing_};
+  backend().messageBox(kind, title_, text);
+}
 
 void Application::beep() { backend().beep(); }
 

@@ -69,6 +69,9 @@ class Application {
   }
 
   void messageBox(MessageKind kind, std::string_view text);
+  // Message boxes on screen now (each runs the system's modal loop, whose
+  // messages can reach the host's code while ours waits below it).
+  int messageBoxesShowing() const { return messageBoxesShowing_; }
   // The system's default beep.
   void beep();
 
@@ -84,10 +87,12 @@ class Application {
 
  private:
   void showCurrentException() noexcept;
+  void showBox(MessageKind kind, std::string_view text);
 
   std::string title_ = "Rastreabilidade";
   std::thread::id uiThread_{};
   int waitDepth_ = 0;
+  int messageBoxesShowing_ = 0;
   std::vector<Form*> modalForms_;
 };
 

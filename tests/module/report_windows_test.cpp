@@ -267,6 +267,27 @@ TEST_F(ReportWindowExport, LibExitWhileAPickerShowsIsRefusedUntilItCloses) {
   EXPECT_FALSE(lookup::F_PesquisaGlobal7Report);
 }
 
+// The same while a picker's error box shows: its statement failed before
+// the dialog went modal, and the dialog is still in use below the box.
+TEST_F(ReportWindowExport, LibExitWhileAPickersErrorBoxShowsIsRefused) {
+  exFRRastreabilidadeSinteseDesossa(false);
+  auto& window = *reportWindows().at(0);
+  db_.admin().killSessions();
+  std::string error = "LibExit never ran";
+  whileMessageBoxShows([&] {
+    LibExit();
+    error = RastreabilidadeLastError();
+  });
+  click(*window.b_pesquisaDestino);
+  ASSERT_EQ(screen().messages.size(), 1u);
+  EXPECT_EQ(screen().messages[0].text.rfind("ORA-00028", 0), 0u) << screen().messages[0].text;
+  EXPECT_NE(error.find("LibExit must wait"), std::string::npos) << error;
+  ASSERT_TRUE(lookup::F_PesquisaGlobal7Report);
+  LibExit();
+  EXPECT_STREQ(RastreabilidadeLastError(), "");
+  EXPECT_FALSE(lookup::F_PesquisaGlobal7Report);
+}
+
 // An unload reached from the host's code during a run frees nothing the
 // run uses: the worker ends its statements on a live session and the
 // window that ran it is still there (the memory is left to the process).

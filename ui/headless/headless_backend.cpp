@@ -27,6 +27,7 @@ struct Queued {
 struct State {
   Screen screen;
   std::deque<std::function<void(Form&)>> modalActions;
+  std::deque<std::function<void()>> messageBoxActions;
   std::deque<Queued> queue;
   std::vector<HeadlessFormPeer*> peers;
 };
@@ -192,6 +193,11 @@ class HeadlessBackend : public Backend {
 
   void messageBox(MessageKind kind, std::string_view caption, std::string_view text) override {
     state().screen.messages.push_back({kind, std::string(caption), std::string(text)});
+    auto& actions = state().messageBoxActions;
+    if (actions.empty()) return;
+    std::function<void()> action = std::move(actions.front());
+    actions.pop_front();
+    action();
   }
   void beep() override { ++state().screen.beeps; }
   void setWaitCursor(bool on) override {
@@ -224,6 +230,7 @@ void resetScreen() {
 
 void whenModalShows(std::function<void(Form&)> userAction) { state().modalActions.push_back(std::move(userAction)); }
 size_t pendingModalActions() { return state().modalActions.size(); }
+void whileMessageBoxShows(std::function<void()> action) { state().messageBoxActions.push_back(std::move(action)); }
 void whileBusy(std::function<void()> userAction) { state().queue.push_back({std::move(userAction), false}); }
 
 void queueChar(std::function<void()> deliver) { state().queue.push_back({std::move(deliver), true}); }

@@ -60,6 +60,10 @@ void resetScreen();
 void whenModalShows(std::function<void(Form&)> userAction);
 size_t pendingModalActions();
 
+// What reaches the host's code (a timer, say) while the next message box
+// is on screen: it runs inside the box's modal loop, before the box closes.
+void whileMessageBoxShows(std::function<void()> action);
+
 // Input that arrives while a handler is busy: it runs the next time the
 // handler lets messages be processed (Application::processMessages).
 void whileBusy(std::function<void()> userAction);
