@@ -875,7 +875,9 @@ TEST_F(RunTest, ALateCancelOrCloseIsHonouredAndLeavesTheSessionClean) {
       }
       // The session's next statement, whoever sends it, runs.
       EXPECT_NO_THROW(session::GetDataHoraServidor(connection()));
-      if (!c.closes) EXPECT_EQ(visualiza(w), whole);
+      if (!c.closes) {
+        EXPECT_EQ(visualiza(w), whole);
+      }
     });
   }
 }
