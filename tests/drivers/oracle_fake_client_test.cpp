@@ -292,6 +292,39 @@ TEST_F(FakeClient, EveryTextOfAnArrayIsSentWithItsOwnLength) {
   }
 }
 
+// A value bound on its own travels at its own size, with no length array:
+// an empty one (Oracle keeps no empty text or bytes: it is a null) must go
+// as a null, not as one zero byte of the buffer's least size.
+struct OwnSizeCase {
+  const char* what;
+  std::vector<Value> rows;  // one: bound as a single value
+  std::vector<size_t> sent;  // each row's length as received; npos a null
+};
+
+TEST_F(FakeClient, EmptyTextAndBytesGoAsNullsAndOtherValuesAtTheirOwnLength) {
+  constexpr size_t kNull = std::string::npos;
+  const std::vector<OwnSizeCase> cases = {
+      {"text", {Value::ansiString("ABC")}, {3}},
+      {"empty text", {Value::ansiString("")}, {kNull}},
+      {"bytes", {Value::blob({1, 2, 3})}, {3}},
+      {"empty bytes", {Value::blob({})}, {kNull}},
+      {"an array of bytes", {Value::blob({}), Value::blob({7}), Value::blob({8, 9})}, {kNull, 1, 2}},
+  };
+  pin();
+  for (const OwnSizeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    call<void (*)()>("fake_oci_reset")();
+    std::unique_ptr<DriverSession> s = open();
+    if (c.rows.size() == 1)
+      s->execute(kInsert, {{"CHAVE", Value::integer(1)}, {"DADOS", c.rows[0]}});
+    else
+      s->executeArray(kInsert, {"CHAVE", "DADOS"}, {std::vector<Value>(c.rows.size(), Value::integer(1)), c.rows});
+    ASSERT_EQ(call<size_t (*)()>("fake_oci_sent_text_count")(), c.sent.size());
+    auto length = call<size_t (*)(size_t)>("fake_oci_sent_text_length");
+    for (size_t i = 0; i < c.sent.size(); ++i) EXPECT_EQ(length(i), c.sent[i]) << i;
+  }
+}
+
 TEST_F(FakeClient, AFailedPrepareReleasesNothing) {
   pin();
   std::unique_ptr<DriverSession> s = open();
