@@ -4,15 +4,6 @@ namespace rs::db {
 
 DatabaseError cancelledError() { return DatabaseError(kCancelledCode, "user requested cancel of current operation"); }
 
-bool CancelRequest::raise() {
-  std::lock_guard lock(mutex_);
-  pending_.store(true, std::memory_order_release);
-  if (!inCall_) return false;
-  stopUnmet_ = true;
-  stopThisStatement_ = true;
-  return true;
-}
-
 void CancelRequest::raise(const std::function<void()>& stopNow) {
   std::lock_guard lock(mutex_);
   pending_.store(true, std::memory_order_release);

@@ -23,15 +23,13 @@ DatabaseError cancelledError();
 
 class CancelRequest {
  public:
-  // Any thread. Records the request and returns whether a call is running
-  // that the caller must now stop itself, after returning: no lock of the
-  // request is held while it does, so a stop that blocks (a network that
-  // is gone) blocks neither the statement's thread nor a later request.
-  bool raise();
   // Any thread. Records the request and, when a call is running, stops it
   // with `stopNow` under the request's lock, so that the call cannot end
-  // and the next one start in between. Only for a stop that returns at
-  // once and never blocks (an in-process database's interrupt).
+  // and the next one start in between, and a stop asked for a call that
+  // then ends on its own is known to be on its way (takeStrayStop). Only
+  // for a stop that returns at once and never blocks: an in-process
+  // database's interrupt, or handing a break to a thread that sends it (a
+  // break over a network that is gone may block).
   void raise(const std::function<void()>& stopNow);
   // Any thread. Forgets a request that no statement has met yet.
   void clear();

@@ -315,10 +315,14 @@ void OracleSession::release() noexcept {
 }
 
 void OracleSession::cancel() {
-  // Only recorded here; the break goes from the break thread. Connection
-  // never closes the session while a cancel() is under way, and the break
-  // thread ends before the handles are freed.
-  if (cancel_.raise()) breaker_->send();
+  // Only recorded here; the break goes from the break thread. It is handed
+  // over under the request's lock: a call that ends meanwhile then leaves
+  // a break already on its way, which the next statement waits for and
+  // meets with its ping (handed over later, it could miss the ping and
+  // stop a statement nobody cancelled). Connection never closes the
+  // session while a cancel() is under way, and the break thread ends
+  // before the handles are freed.
+  cancel_.raise([this] { breaker_->send(); });
 }
 
 void OracleSession::clearCancel() { cancel_.clear(); }

@@ -133,8 +133,9 @@ BindKind bindKindOf(const Value& v) {
   if (v.type() == VarType::Date) return BindKind::Date;
   if (v.isInteger()) return BindKind::Integer;
   if (v.isFloat()) return BindKind::Float;
-  if (v.isText()) return v.asText().empty() ? BindKind::Null : BindKind::Text;  // Oracle has no empty text
-  return BindKind::Bytes;
+  // Oracle keeps no empty text or bytes: an empty one is a null.
+  if (v.isText()) return v.asText().empty() ? BindKind::Null : BindKind::Text;
+  return v.asBlob().empty() ? BindKind::Null : BindKind::Bytes;
 }
 
 BindKind arrayBindKind(const std::vector<Value>& values, const std::string& name) {

@@ -54,7 +54,7 @@ ServerMessage splitServerMessage(std::string_view message);
 std::vector<std::string> bindNamesIn(std::string_view sql);
 
 // How a value travels as a bind: the variant's type code decides (a Date is
-// a date although it holds a number).
+// a date although it holds a number); empty text or bytes travel as a null.
 enum class BindKind { Null, Integer, Float, Date, Text, Bytes };
 BindKind bindKindOf(const Value& v);
 

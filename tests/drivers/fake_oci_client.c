@@ -46,7 +46,7 @@ enum { ATTR_DATA_SIZE = 1, ATTR_DATA_TYPE = 2, ATTR_NAME = 4, ATTR_PRECISION = 5
 enum { ATTR_STMT_TYPE = 24, ATTR_PARAM_COUNT = 18, ATTR_ROWS_FETCHED = 197, ATTR_CHAR_SIZE = 286 };
 enum { ATTR_CALL_TIMEOUT = 531 };
 enum { STRLS_CACHE_DELETE = 0x10, COMMIT_ON_SUCCESS = 0x20 };
-enum { SQLT_CHR = 1, SQLT_INT = 3, SQLT_FLT = 4 };
+enum { SQLT_CHR = 1, SQLT_INT = 3, SQLT_FLT = 4, SQLT_LBI = 24 };
 
 #define MAX_BINDS 16
 #define MAX_CACHED 16
@@ -92,7 +92,7 @@ static struct {
   char bound[MAX_EXECUTES][256]; /* placeholders bound at each execute */
   double sent[MAX_SENT];         /* number values of :DADOS, in the order executed */
   size_t sentCount;
-  char sentText[MAX_SENT][TEXT_KEPT]; /* text values of :DADOS: their first bytes */
+  char sentText[MAX_SENT][TEXT_KEPT]; /* text (or byte) values of :DADOS: their first bytes */
   size_t sentTextLength[MAX_SENT];    /* and their whole lengths; (size_t)-1 a null */
   size_t sentTextCount;
   Handle* cache[MAX_CACHED];
@@ -487,8 +487,8 @@ static double numberAt(const Bind* b, ub4 row) {
   return -2e300; /* a kind the record does not read */
 }
 
-/* Records row `row` of a text bind as the server receives it: the row's
-   length from the length array, or the declared size without one. */
+/* Records row `row` of a text or byte bind as the server receives it: the
+   row's length from the length array, or the declared size without one. */
 static void recordText(const Bind* b, ub4 row) {
   if (f.sentTextCount >= MAX_SENT) return;
   const size_t i = f.sentTextCount++;
@@ -525,7 +525,7 @@ EXPORT sword OCIStmtExecute(void* svc, void* stmt, void* err, ub4 iters, ub4 row
   for (int i = 0; i < h->bindCount; ++i)
     if (strcmp(h->binds[i].name, ":DADOS") == 0)
       for (ub4 r = 0; r < iters; ++r) {
-        if (h->binds[i].type == SQLT_CHR)
+        if (h->binds[i].type == SQLT_CHR || h->binds[i].type == SQLT_LBI)
           recordText(&h->binds[i], r);
         else if (f.sentCount < MAX_SENT)
           f.sent[f.sentCount++] = numberAt(&h->binds[i], r);

@@ -292,6 +292,39 @@ TEST_F(FakeClient, EveryTextOfAnArrayIsSentWithItsOwnLength) {
   }
 }
 
+// A value bound on its own travels at its own size, with no length array:
+// an empty one (Oracle keeps no empty text or bytes: it is a null) must go
+// as a null, not as one zero byte of the buffer's least size.
+struct OwnSizeCase {
+  const char* what;
+  std::vector<Value> rows;  // one: bound as a single value
+  std::vector<size_t> sent;  // each row's length as received; npos a null
+};
+
+TEST_F(FakeClient, EmptyTextAndBytesGoAsNullsAndOtherValuesAtTheirOwnLength) {
+  constexpr size_t kNull = std::string::npos;
+  const std::vector<OwnSizeCase> cases = {
+      {"text", {Value::ansiString("ABC")}, {3}},
+      {"empty text", {Value::ansiString("")}, {kNull}},
+      {"bytes", {Value::blob({1, 2, 3})}, {3}},
+      {"empty bytes", {Value::blob({})}, {kNull}},
+      {"an array of bytes", {Value::blob({}), Value::blob({7}), Value::blob({8, 9})}, {kNull, 1, 2}},
+  };
+  pin();
+  for (const OwnSizeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    call<void (*)()>("fake_oci_reset")();
+    std::unique_ptr<DriverSession> s = open();
+    if (c.rows.size() == 1)
+      s->execute(kInsert, {{"CHAVE", Value::integer(1)}, {"DADOS", c.rows[0]}});
+    else
+      s->executeArray(kInsert, {"CHAVE", "DADOS"}, {std::vector<Value>(c.rows.size(), Value::integer(1)), c.rows});
+    ASSERT_EQ(call<size_t (*)()>("fake_oci_sent_text_count")(), c.sent.size());
+    auto length = call<size_t (*)(size_t)>("fake_oci_sent_text_length");
+    for (size_t i = 0; i < c.sent.size(); ++i) EXPECT_EQ(length(i), c.sent[i]) << i;
+  }
+}
+
 TEST_F(FakeClient, AFailedPrepareReleasesNothing) {
   pin();
   std::unique_ptr<DriverSession> s = open();
@@ -376,20 +409,35 @@ TEST_F(FakeClient, AFailedRollbackNeverLeadsToACommit) {
 }
 
 // Ending a session commits what it left open: it is ended only once a
-// rollback succeeded, and dropped with its connection otherwise.
+// rollback succeeded, and dropped with its connection otherwise. A cancel
+// request no statement met (a click as the run ended) does not stop the
+// closing rollback.
+struct ClosingCase {
+  const char* what;
+  bool rollbackFails;
+  bool cancelPending;
+};
+
 TEST_F(FakeClient, ASessionIsEndedOnlyAfterARollback) {
+  const std::vector<ClosingCase> cases = {
+      {"rolled back", false, false},
+      {"the rollback fails", true, false},
+      {"a cancel request is pending", false, true},
+  };
   pin();
-  for (const bool rollbackFails : {false, true}) {
-    SCOPED_TRACE(rollbackFails ? "the rollback fails" : "rolled back");
+  for (const ClosingCase& c : cases) {
+    SCOPED_TRACE(c.what);
     call<void (*)()>("fake_oci_reset")();
     std::unique_ptr<DriverSession> s = open();
     s->execute(kInsert, {{"CHAVE", Value::integer(1)}, {"DADOS", Value::dbl(2)}});
-    if (rollbackFails)
+    if (c.rollbackFails)
       call<void (*)(int, const char*)>("fake_oci_fail_rollbacks")(1, "ORA-03113: end-of-file on communication channel");
+    if (c.cancelPending) s->cancel();
     s.reset();
     EXPECT_EQ(count("fake_oci_rollbacks") + count("fake_oci_failed_rollbacks"), 1);
-    EXPECT_EQ(count("fake_oci_session_ends"), rollbackFails ? 0 : 1);
+    EXPECT_EQ(count("fake_oci_session_ends"), c.rollbackFails ? 0 : 1);
     EXPECT_EQ(count("fake_oci_detaches"), 1);
+    EXPECT_EQ(count("fake_oci_breaks"), 0);
   }
 }
 
@@ -501,6 +549,32 @@ TEST_F(FakeClient, ACancelledChunkIsRolledBackAndNothingCommits) {
   EXPECT_EQ(count("fake_oci_resets"), 0);
 }
 
+// The break for a chunk reaches the server only after that chunk ended on
+// its own: the next chunk is not sent, and the rollback that must follow
+// meets the break, so it is tried again rather than given up.
+TEST_F(FakeClient, ABreakLandingOnTheRollbackOfACancelledArrayIsMetAndTheRollbackRetried) {
+  pin();
+  call<void (*)(int)>("fake_oci_long_execute")(1);
+  call<void (*)(int)>("fake_oci_late_break")(1);
+  std::unique_ptr<DriverSession> s = open();
+  std::vector<Value> keys(40000, Value::integer(5)), values(40000, Value::dbl(1));
+  const Raised r = cancelWhileRunning(
+      *this, [&] { s->cancel(); }, [&] { s->executeArray(kInsert, {"CHAVE", "DADOS"}, {keys, values}); });
+  EXPECT_EQ(r.code, "ORA-01013") << r.message;
+  EXPECT_EQ(count("fake_oci_executes"), 1) << "a chunk was sent after the cancel";
+  EXPECT_EQ(count("fake_oci_failed_rollbacks"), 1);  // the break, met
+  EXPECT_EQ(count("fake_oci_rollbacks"), 1);
+  EXPECT_EQ(count("fake_oci_pending_rows"), 0);
+  // The break was met by the rollback: the session runs the next statement
+  // without a ping.
+  EXPECT_EQ(raised([&] { s->execute(kInsert, {{"CHAVE", Value::integer(1)}, {"DADOS", Value::dbl(2)}}); }).code,
+            "(no error)");
+  EXPECT_EQ(count("fake_oci_pings"), 0);
+  s.reset();
+  EXPECT_EQ(count("fake_oci_committed_rows"), 1);  // the later statement's row only
+  EXPECT_EQ(count("fake_oci_session_ends"), 1);
+}
+
 struct PendingCase {
   const char* what;
   bool clear;
@@ -526,6 +600,9 @@ TEST_F(FakeClient, ARequestWhileNoCallRunsSendsNoBreakAndStopsOnlyTheNextStateme
     EXPECT_EQ(count("fake_oci_executes"), c.executes);
     EXPECT_EQ(s->statementsSent(), static_cast<uint64_t>(c.executes));
     // A break with no call to stop would hit the next call on a real server.
+    // Counted once the session is closed: a break on its way is sent, or
+    // given up, before the close returns.
+    s.reset();
     EXPECT_EQ(count("fake_oci_breaks"), 0);
     EXPECT_EQ(count("fake_oci_resets"), 0);
   }
