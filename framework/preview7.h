@@ -7,9 +7,9 @@
 //
 // Execute attaches a report and shows the window modally, maximised. The
 // report is generated once per showing, when the page box first receives
-// the focus (Executed); each showing starts at the page width. The page box follows the viewer's page, the status
-// line the viewer's status; Enter in the page box, or leaving it, goes to
-// the typed page.
+// the focus (Executed); each showing starts at the page width. The page
+// box follows the viewer's page, the status line the viewer's status;
+// Enter in the page box, or leaving it, goes to the typed page.
 #include <string>
 
 #include "framework/glyph_button.h"

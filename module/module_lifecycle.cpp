@@ -42,25 +42,19 @@ namespace {
 
 constinit bool loaded = false;
 
-// What unloads let go of while it was in use (a run or a modal loop below
-// them): never freed, and every piece stays referenced from here however
-// many load and unload sequences the same copy of the module runs.
-struct LetGo {
-  std::vector<session::TGlobal_Library*> libraries;
-#if RS_MODULE_HAS_UI
-  std::vector<ui::Form*> dialogs;
-#endif
-};
-LetGo* letGo = nullptr;
+// The sessions unloads let go of while they were in use (a run or a modal
+// loop below them): never freed, and each stays referenced from here
+// however many load and unload sequences the same copy of the module runs.
+// The dialogs are kept the same way by the lookups' own abandonDialogs.
+std::vector<session::TGlobal_Library*>& librariesLetGo() {
+  static auto* libraries = new std::vector<session::TGlobal_Library*>();
+  return *libraries;
+}
 
 // Lets go of the session and the dialogs without destroying them.
 void letGoOfSessionObjects() {
-  if (!letGo) letGo = new LetGo();
-  if (session::Global_Library) letGo->libraries.push_back(std::exchange(session::Global_Library, nullptr));
+  if (session::Global_Library) librariesLetGo().push_back(std::exchange(session::Global_Library, nullptr));
 #if RS_MODULE_HAS_UI
-  for (ui::Form* dialog : {static_cast<ui::Form*>(lookup::F_PesquisaGlobal7),
-                           static_cast<ui::Form*>(lookup::F_PesquisaGlobal7Report)})
-    if (dialog) letGo->dialogs.push_back(dialog);
   lookup::abandonDialogs();
 #endif
 }

@@ -15,8 +15,8 @@
 // - The module's windows let the host's messages through while they wait
 //   (a report running, a modal window such as a picker or the preview), so
 //   the host's code may run then. From there the exports fail with a clear
-//   message while a report runs, and LibExit fails while a window of the
-//   module is shown modally.
+//   message while a report runs, and LibExit fails while a window or a
+//   message box of the module is shown modally.
 // - Unload the library on the user-interface thread, after LibExit and
 //   outside every call of the module. Never unload it from the host's code
 //   that the module's windows let run (nor from within any call of its
