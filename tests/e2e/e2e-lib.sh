@@ -327,10 +327,11 @@ wait_layout() {
 # lines) that draws itself has a window text, the name a screen reader or
 # UI automation reads for it, unless it is a spacer or a rule too thin to
 # point at (10 pixels or less across); the names go to the driver log.
+# PAINTED lines come from the window description, else the window log.
 painted_named() {
   local unnamed
-  grep "^PAINTED $1/" "$layout_file" >>"$work/driver.log" || fail "no painted control listed for $1"
-  unnamed=$(awk -v w="$1/" '$1=="PAINTED" && index($2, w)==1 && NF==4 && $3>10 && $4>10 {print $2}' "$layout_file")
+  grep "^PAINTED $1/" "$(layout_source)" >>"$work/driver.log" || fail "no painted control listed for $1"
+  unnamed=$(awk -v w="$1/" '$1=="PAINTED" && index($2, w)==1 && NF==4 && $3>10 && $4>10 {print $2}' "$(layout_source)")
   [ -z "$unnamed" ] || fail "painted controls of $1 with no name: $(echo $unnamed)"
 }
 # layout_text NAME: the text the host read from the control NAME.

@@ -9,7 +9,6 @@
 #include <commctrl.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "reports/report_statements.h"
 #include "tools/demo_data.h"
 #include "ui/application.h"
+#include "ui/win32/win32_common.h"
 #include "ui/win32/win32_form_peer.h"
 
 namespace {
@@ -94,38 +94,32 @@ void logLayout(const Log& log, ui::Form& form, ui::Grid& grid) {
   }
 }
 
-std::string utf8(const wchar_t* text) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string out(size_t(n > 0 ? n : 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-  out.resize(std::strlen(out.c_str()));
-  return out;
-}
-
 BOOL CALLBACK collectWindow(HWND h, LPARAM lp) {
   reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
   return TRUE;
 }
 
 // Every control of the dialog that draws itself (no panel that holds
-// others), as PAINTED <tag> <w> <h> <window text>: the window text is the
-// name a screen reader or UI automation reads for it.
+// others), as PAINTED <tag>/CONTROL#<n> <w> <h> <window text>, the format
+// of the demo host's window description: the window text is the name a
+// screen reader or UI automation reads for it.
 void logPaintedNames(const Log& log, ui::Form& form, const std::string& tag) {
   form.ensurePeer();
   std::vector<HWND> controls;
   EnumChildWindows(static_cast<ui::win32::Win32FormPeer*>(form.peer())->hwnd(), collectWindow,
                    reinterpret_cast<LPARAM>(&controls));
+  int number = 0;
   for (HWND h : controls) {
     wchar_t cls[64] = {};
     GetClassNameW(h, cls, 64);
-    if (std::wstring(cls) != L"RsPainted" || GetWindow(h, GW_CHILD)) continue;
+    if (std::wstring(cls) != ui::win32::kPaintedClass || GetWindow(h, GW_CHILD)) continue;
     if (!(GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE)) continue;
     wchar_t text[256] = {};
     GetWindowTextW(h, text, 256);
     RECT rc{};
     GetWindowRect(h, &rc);
-    log.line("PAINTED " + tag + " " + std::to_string(rc.right - rc.left) + " " + std::to_string(rc.bottom - rc.top) +
-             " " + utf8(text));
+    log.line("PAINTED " + tag + "/CONTROL#" + std::to_string(++number) + " " + std::to_string(rc.right - rc.left) +
+             " " + std::to_string(rc.bottom - rc.top) + " " + ui::win32::narrow(text));
   }
 }
 

@@ -31,15 +31,6 @@ click_row() {  # click_row GRID I DX [COUNT]
   xdotool mousemove $xy click --repeat "${4:-1}" --delay 80 1
   sleep 0.4
 }
-# painted_named TAG: every control of the dialog shown as TAG that draws
-# itself has a window text, the name a screen reader or UI automation
-# reads, unless it is a spacer or a rule 10 pixels or less across.
-painted_named() {
-  local unnamed
-  grep -q "^PAINTED $1 " "$log" || fail "no painted control listed for $1"
-  unnamed=$(awk -v t="$1" '$1=="PAINTED" && $2==t && NF==4 && $3>10 && $4>10' "$log")
-  [ -z "$unnamed" ] || fail "painted controls of $1 with no name: $unnamed"
-}
 expect_line() { grep -qx "$1" "$log" || fail "expected '$1', got: $(grep -E "^${1%% *}" "$log" || echo nothing)"; }
 
 cd "$work"
