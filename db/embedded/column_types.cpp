@@ -63,13 +63,15 @@ FieldType fieldTypeFromDeclared(std::string_view declared) {
   return FieldType::Unknown;
 }
 
-RowSet fetchAll(sqlite3* db, sqlite3_stmt* stmt) {
+RowSet fetchAll(sqlite3* db, sqlite3_stmt* stmt, std::vector<std::string>* declaredTypes) {
   const int n = sqlite3_column_count(stmt);
   std::vector<Column> columns(static_cast<size_t>(n));
+  if (declaredTypes) declaredTypes->assign(static_cast<size_t>(n), std::string());
   for (int c = 0; c < n; ++c) {
     columns[c].name = sqlite3_column_name(stmt, c);
     const char* decl = sqlite3_column_decltype(stmt, c);
     columns[c].type = decl ? fieldTypeFromDeclared(decl) : FieldType::Unknown;
+    if (decl && declaredTypes) (*declaredTypes)[static_cast<size_t>(c)] = decl;
   }
   RowSet rows(std::move(columns));
   int rc;

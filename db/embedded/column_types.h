@@ -6,7 +6,9 @@
 // expressions by the values the column holds.
 #include <sqlite3.h>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/row_set.h"
 
@@ -18,7 +20,9 @@ FieldType fieldTypeFromDeclared(std::string_view declaredType);
 // when there is none.
 bool precisionAndScale(std::string_view rest, int& precision, int& scale);
 
-// Steps `stmt` to the end, fetching every row into a row set.
-RowSet fetchAll(sqlite3* db, sqlite3_stmt* stmt);
+// Steps `stmt` to the end, fetching every row into a row set. When
+// `declaredTypes` is given, it receives each column's declared type
+// ("NUMBER(12,3)"; empty for an expression).
+RowSet fetchAll(sqlite3* db, sqlite3_stmt* stmt, std::vector<std::string>* declaredTypes = nullptr);
 
 }  // namespace rs::db::embedded

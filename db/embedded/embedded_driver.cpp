@@ -40,7 +40,9 @@ void checkLogon(sqlite3* db, const std::string& user, const std::string& passwor
 
 }  // namespace
 
-std::unique_ptr<DriverSession> openSession(const ConnectParams& params) {
+std::unique_ptr<DriverSession> openSession(const ConnectParams& params) { return openServerSession(params); }
+
+std::unique_ptr<EmbeddedSession> openServerSession(const ConnectParams& params) {
   const std::string& path = params.database;
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(utf8ToPath(path), ec))

@@ -15,4 +15,10 @@ namespace rs::db::embedded {
 // embedded ERP database), checking the user name and password.
 std::unique_ptr<DriverSession> openSession(const ConnectParams& params);
 
+class EmbeddedSession;
+// The same, as the embedded server's own session type, for a client that
+// needs more of the server than the driver interface gives (the Oracle
+// client stand-in: transactions, described results).
+std::unique_ptr<EmbeddedSession> openServerSession(const ConnectParams& params);
+
 }  // namespace rs::db::embedded

@@ -309,7 +309,55 @@ sqlite3_stmt* EmbeddedSession::prepared(const std::string& sql, std::vector<std:
 }
 
 void EmbeddedSession::execute(const std::string& sql, const Binds& binds) {
-  serverCall([&] { runExecute(sql, binds); });
+  serverCall([&] {
+    if (holdTransactions_)
+      asHeldStatement([&] { runExecute(sql, binds); });
+    else
+      runExecute(sql, binds);
+  });
+}
+
+void EmbeddedSession::asHeldStatement(const std::function<void()>& run) {
+  if (sqlite3_get_autocommit(db_.get())) execScript(db_.get(), "BEGIN");
+  execScript(db_.get(), "SAVEPOINT rs_statement");
+  try {
+    run();
+  } catch (...) {
+    // Undone on every path, which no request may stop; a write SQLite
+    // interrupted has rolled back the whole transaction, savepoint and all.
+    progressMayStop_ = false;
+    if (!sqlite3_get_autocommit(db_.get()))
+      sqlite3_exec(db_.get(), "ROLLBACK TO rs_statement; RELEASE rs_statement", nullptr, nullptr, nullptr);
+    progressMayStop_ = true;
+    throw;
+  }
+  execScript(db_.get(), "RELEASE rs_statement");
+}
+
+bool EmbeddedSession::transactionPending() const { return !sqlite3_get_autocommit(db_.get()); }
+
+void EmbeddedSession::commit() {
+  serverCall([&] {
+    if (transactionPending()) execScript(db_.get(), "COMMIT");
+  });
+}
+
+void EmbeddedSession::rollback() {
+  serverCall([&] {
+    if (!transactionPending()) return;
+    progressMayStop_ = false;
+    const int rc = sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    progressMayStop_ = true;
+    if (rc != SQLITE_OK) throw sqliteError(db_.get());
+  });
+}
+
+void EmbeddedSession::ping() {
+  serverCall([] {});
+}
+
+RowSet EmbeddedSession::query(const std::string& sql, const Binds& binds, std::vector<std::string>& declaredTypes) {
+  return serverCall([&] { return runQuery(sql, binds, &declaredTypes); });
 }
 
 void EmbeddedSession::runExecute(const std::string& sql, const Binds& binds) {
@@ -342,14 +390,15 @@ RowSet EmbeddedSession::query(const std::string& sql, const Binds& binds) {
   return serverCall([&] { return runQuery(sql, binds); });
 }
 
-RowSet EmbeddedSession::runQuery(const std::string& sql, const Binds& binds) {
+RowSet EmbeddedSession::runQuery(const std::string& sql, const Binds& binds,
+                                 std::vector<std::string>* declaredTypes) {
   requireUtf8(sql, "statement");
   std::vector<std::string> names;
   std::vector<bool> dateColumns;
   sqlite3_stmt* stmt = prepared(sql, names, &dateColumns);
   ResetOnExit reset{stmt};
   bindByName(stmt, names, binds);
-  RowSet rows = fetchAll(db_.get(), stmt);
+  RowSet rows = fetchAll(db_.get(), stmt, declaredTypes);
   // A DATE computed by an expression has no declared type; the dialect
   // knows it is one (its values are day counts).
   if (dateColumns.size() == rows.columnCount()) {
@@ -374,7 +423,12 @@ void EmbeddedSession::executeArray(const std::string& sql, const std::vector<std
   const size_t rows = columns.empty() ? 0 : columns.front().size();
   for (const auto& c : columns)
     if (c.size() != rows) throw Error("Array bind: the value arrays differ in length");
-  serverCall([&] { runExecuteArray(sql, names, columns, rows); });
+  serverCall([&] {
+    if (holdTransactions_)
+      asHeldStatement([&] { runExecuteArray(sql, names, columns, rows); });
+    else
+      runExecuteArray(sql, names, columns, rows);
+  });
 }
 
 void EmbeddedSession::runExecuteArray(const std::string& sql, const std::vector<std::string>& names,
@@ -403,7 +457,8 @@ void EmbeddedSession::runExecuteArray(const std::string& sql, const std::vector<
     // else is undone here, and the transaction ends in every case.
     progressMayStop_ = false;
     sqlite3_exec(db_.get(), "ROLLBACK TO rs_array; RELEASE rs_array", nullptr, nullptr, nullptr);
-    if (!sqlite3_get_autocommit(db_.get())) sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!holdTransactions_ && !sqlite3_get_autocommit(db_.get()))
+      sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     progressMayStop_ = true;
     throw;
   }

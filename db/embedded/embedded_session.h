@@ -1,6 +1,7 @@
 #pragma once
 // One session of the embedded server (internal to the embedded driver).
 #include <atomic>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -36,6 +37,24 @@ class EmbeddedSession final : public DriverSession {
 
   const SessionState& state() const { return state_; }
 
+  // For a client that keeps Oracle's transactions itself (the Oracle client
+  // stand-in), from this call on: a statement's changes are not committed
+  // with it but stay pending until commit() or rollback(), and a statement
+  // that fails undoes only its own changes (one exception, SQLite's: a
+  // write that a cancel request interrupts rolls back the whole pending
+  // transaction, where Oracle would keep the earlier statements' changes).
+  // Each is a call of its own: refused once the session is killed.
+  void holdTransactions() { holdTransactions_ = true; }
+  void commit();
+  void rollback();
+  bool transactionPending() const;
+  // A query's rows and each column's declared type ("NUMBER(12,3)",
+  // "VARCHAR2(40)"; empty for an expression): what the server knows of a
+  // result that a client describes.
+  RowSet query(const std::string& sql, const Binds& binds, std::vector<std::string>& declaredTypes);
+  // A call that runs nothing: a killed session fails it as any other.
+  void ping();
+
  private:
   // A translated statement kept prepared for reuse.
   struct Prepared {
@@ -49,7 +68,10 @@ class EmbeddedSession final : public DriverSession {
   template <typename Run>
   auto serverCall(Run&& run) -> decltype(run());
   void runExecute(const std::string& sql, const Binds& binds);
-  RowSet runQuery(const std::string& sql, const Binds& binds);
+  // With held transactions: opens the transaction when none is, and runs
+  // `run` as one statement of it (a savepoint undone when it fails).
+  void asHeldStatement(const std::function<void()>& run);
+  RowSet runQuery(const std::string& sql, const Binds& binds, std::vector<std::string>* declaredTypes = nullptr);
   void runExecuteArray(const std::string& sql, const std::vector<std::string>& names,
                        const std::vector<std::vector<Value>>& columns, size_t rows);
   // Throws ORA-00028 on the first call after a kill, ORA-01012 on every
@@ -103,6 +125,7 @@ class EmbeddedSession final : public DriverSession {
   // Off while a failed statement's changes are rolled back, which no
   // request may stop.
   bool progressMayStop_ = true;
+  bool holdTransactions_ = false;
   // The kill generation seen at connect, and the file's data version when
   // it was last read.
   enum class Liveness { Alive, LoggedOff };

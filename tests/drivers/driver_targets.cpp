@@ -5,6 +5,7 @@
 #include "db/database_error.h"
 #include "db/embedded/sqlite_handles.h"
 #include "db/query.h"
+#include "support/oci_standin.h"
 #include "support/test_database.h"
 
 namespace rs::test {
@@ -40,6 +41,33 @@ class EmbeddedTarget final : public DriverTarget {
   }
 
  private:
+  mutable TestDatabase db_;
+};
+
+// The Oracle driver through the client stand-in, over a fresh embedded ERP
+// database that the stand-in serves under a connect identifier.
+class StandInOracleTarget final : public DriverTarget {
+ public:
+  StandInOracleTarget() {
+    db::embedded::execScript(db_.admin().handle(), kTesteDriverTable);
+    useOciStandIn(kStandInIdentifier, db_.path());
+  }
+  std::unique_ptr<db::Connection> connection(const std::string& name) const override {
+    auto c = std::make_unique<db::Connection>(name);
+    c->setDatabase(kStandInIdentifier);
+    c->setUserName(kTestUser);
+    c->setPassword(kTestPassword);
+    return c;
+  }
+  std::string rolePassword() const override { return kTestRolePassword; }
+  std::string password() const override { return kTestPassword; }
+  bool killSession(db::Connection&, std::string&) const override {
+    db_.admin().killSessions();
+    return true;
+  }
+
+ private:
+  static constexpr const char* kStandInIdentifier = "//standin.test:1521/ERP";
   mutable TestDatabase db_;
 };
 
@@ -108,9 +136,10 @@ std::unique_ptr<DriverTarget> makeTarget(const std::string& name, std::string& w
   }
   const std::string target = env(kOracleTargetVariable);
   const size_t semicolon = target.find(';');
-  if (target.empty() || semicolon == std::string::npos || semicolon == 0 || semicolon + 1 == target.size()) {
-    whyNot = std::string("no Oracle test schema: set ") + kOracleTargetVariable + "=<connect identifier>;<user>, " +
-             kOraclePasswordVariable + " and RASTREABILIDADE_ROLE_PASSWORD (see sql/oracle/README.md)";
+  // Without a real server the driver runs against the client stand-in.
+  if (target.empty()) return std::make_unique<StandInOracleTarget>();
+  if (semicolon == std::string::npos || semicolon == 0 || semicolon + 1 == target.size()) {
+    whyNot = std::string(kOracleTargetVariable) + " must be <connect identifier>;<user> (see sql/oracle/README.md)";
     return nullptr;
   }
   const std::string password = env(kOraclePasswordVariable);

@@ -1,7 +1,9 @@
 #pragma once
 // The databases the driver suite runs against. "embedded" is always there: a
-// fresh embedded ERP database per test. "oracle" runs when the environment
-// names a test schema made with sql/oracle/install.sql:
+// fresh embedded ERP database per test. "oracle" is the Oracle driver: through
+// the client stand-in (tests/oci_standin) over a fresh embedded database, or,
+// when the environment names a test schema made with sql/oracle/install.sql,
+// against that server:
 //
 //   RASTREABILIDADE_TEST_ORACLE=<connect identifier>;<user name>
 //   RASTREABILIDADE_TEST_ORACLE_PASSWORD=<that user's password>
