@@ -154,6 +154,54 @@ TEST_P(DriverSuite, BindsCompareAsTheirKindsAndARepeatedNameTakesOneValue) {
   EXPECT_EQ(matches("ID = :id_linha AND ID + 0 = :id_Linha AND :ID_LINHA = 1", {{"ID_LINHA", db::Value::dbl(1)}}), 1);
 }
 
+// Values at the edges of each column's kind, one row each, read back as
+// written through every driver: the widest NUMBERs a column holds (the
+// embedded server keeps NUMBER as a double, so a 38-digit value is the
+// double nearest it), negative and tiny ones, the scale's last digit, DATE
+// at the calendar's ends and at midnight, text at its column's size in
+// two-byte characters, and a large BLOB.
+struct EdgeCase {
+  const char* what;
+  const char* column;
+  db::Value bound;
+  db::Cell read;
+};
+
+std::vector<EdgeCase> edgeCases() {
+  std::string cedillas;
+  for (int i = 0; i < 40; ++i) cedillas += "ç";
+  const auto day = [](int y, int m, int d, int h, int n, int sec) { return TDateTime::fromParts({y, m, d, h, n, sec, 0}); };
+  return {
+      {"38 digits", "N", db::Value::dbl(12345678901234567890123456789012345678.0),
+       12345678901234567890123456789012345678.0},
+      {"negative, 38 digits", "N", db::Value::dbl(-9.9999999999999999e37), -9.9999999999999999e37},
+      {"tiny", "N", db::Value::dbl(1e-129), 1e-129},
+      {"negative fraction", "N", db::Value::dbl(-0.000001), -0.000001},
+      {"scale's last digit", "D", db::Value::dbl(-123456789.001), -123456789.001},
+      {"widest NUMBER(12)", "L", db::Value::int64(999999999999), int64_t{999999999999}},
+      {"lowest NUMBER(12)", "L", db::Value::int64(-999999999999), int64_t{-999999999999}},
+      {"NUMBER(2) at its ends", "B", db::Value::integer(-99), int64_t{-99}},
+      {"year 1", "DT", db::Value::date(day(1, 1, 1, 0, 0, 0)), day(1, 1, 1, 0, 0, 0).days()},
+      {"year 9999", "DT", db::Value::date(day(9999, 12, 31, 23, 59, 59)), day(9999, 12, 31, 23, 59, 59).days()},
+      {"midnight", "DT", db::Value::date(day(2026, 12, 18, 0, 0, 0)), day(2026, 12, 18, 0, 0, 0).days()},
+      {"40 two-byte characters", "T", db::Value::unicodeString(cedillas), cedillas},
+      {"10 MB BLOB", "BL", db::Value::blob(pattern(10u << 20)), pattern(10u << 20)},
+  };
+}
+
+TEST_P(DriverSuite, ValuesAtTheEdgesOfTheirKindsComeBackAsWritten) {
+  int id = 100;
+  for (const EdgeCase& c : edgeCases()) {
+    SCOPED_TRACE(c.what);
+    run(conn(), {std::string("INSERT INTO VORNA.TESTE_DRIVER (ID, ") + c.column + ") VALUES (:ID, :V)"},
+        {{"ID", db::Value::integer(++id)}, {"V", c.bound}});
+    const db::RowSet r = select(conn(), {std::string("SELECT ") + c.column + " FROM VORNA.TESTE_DRIVER WHERE ID = :ID"},
+                                {{"ID", db::Value::integer(id)}});
+    ASSERT_EQ(r.rowCount(), 1u);
+    EXPECT_TRUE(r.cell(0, 0) == c.read) << db::Field(r, 0, 0).asString();
+  }
+}
+
 // CHAR(2) holds two characters: 'M' comes back as 'M '. A literal meets it
 // blank-padded; a bound text is VARCHAR2 (the driver binds text as such)
 // and meets it as written, as does a VARCHAR2 column.

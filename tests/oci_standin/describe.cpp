@@ -145,18 +145,14 @@ ColumnDescription describeColumn(const std::string& name, const std::string& dec
     // Type"); VARCHAR2 needs one.
     int size = sized ? precision : 1;
     if (varchar && !sized) unknownType(name, declaredType);
-    // Character semantics, "(n CHAR)": the size counts characters, and the
-    // byte size is what n of the database's widest characters take
-    // (OCI_ATTR_CHAR_USED 1, OCI_ATTR_CHAR_SIZE n; OCI Programmer's Guide,
-    // "Describing Select-List Items" and "Character Length Semantics").
-    const size_t open = d.find('(');
-    const size_t close = d.find(')', open);
-    const bool charSemantics =
-        open != std::string::npos && close != std::string::npos && d.substr(open, close - open).find("CHAR") !=
-                                                                         std::string::npos;
-    c.charUsed = charSemantics ? 1 : 0;
-    c.charSize = static_cast<ub2>(charSemantics ? size : size / kBytesPerDatabaseCharacter);
-    c.dataSize = static_cast<ub2>(charSemantics ? size * kBytesPerDatabaseCharacter : size);
+    // Byte semantics: the embedded server declares sizes in bytes only
+    // (its engine takes no "(n CHAR)"), so OCI_ATTR_CHAR_USED is 0 and
+    // OCI_ATTR_CHAR_SIZE is the size in the database's characters (OCI
+    // Programmer's Guide, "Describing Select-List Items", character length
+    // semantics).
+    c.charUsed = 0;
+    c.dataSize = static_cast<ub2>(size);
+    c.charSize = static_cast<ub2>(size / kBytesPerDatabaseCharacter);
     return c;
   }
   unknownType(name, declaredType);

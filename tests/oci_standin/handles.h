@@ -75,8 +75,9 @@ struct SessionHandle : Handle {
   bool statementCache = false;
   // Statements released to the cache, by text.
   std::list<StmtHandle*> cache;
-  // Temporary LOBs the session created and the client has not freed.
-  std::atomic<long> temporaryLobs{0};
+  // Temporary LOBs the session created and the client has not freed
+  // (shared with their locators, which may outlive the session).
+  std::shared_ptr<std::atomic<long>> temporaryLobs = std::make_shared<std::atomic<long>>(0);
 };
 
 struct SvcCtxHandle : Handle {
@@ -128,7 +129,7 @@ struct LobHandle : Handle {
   LobHandle() : Handle(kDtypeLob) {}
   std::shared_ptr<const std::vector<uint8_t>> bytes;  // null: not yet filled by a fetch
   bool temporary = false;
-  SessionHandle* session = nullptr;
+  std::shared_ptr<std::atomic<long>> temporaryCount;  // the session's, while temporary
 };
 
 struct StmtHandle : Handle {

@@ -81,7 +81,6 @@ void freeHandle(Handle* h) {
   if (auto* session = dynamic_cast<SessionHandle*>(h)) dropServerSession(*session);
   if (auto* server = dynamic_cast<ServerHandle*>(h))
     for (SessionHandle* s : server->sessions) s->connection = nullptr;
-  if (auto* lob = dynamic_cast<LobHandle*>(h); lob && lob->temporary && lob->session) lob->session->temporaryLobs--;
   delete h;
   state().liveHandles--;
 }
@@ -765,7 +764,8 @@ OCI_STANDIN_EXPORT sword OCI_STANDIN_CALL OCILobFreeTemporary(void* svc, void* e
     activeSession(ctx);
     // Freeing a temporary LOB tells the server: a round trip.
     serverCall(ctx, Trip::Lob, [&] {
-      if (locator->session) locator->session->temporaryLobs--;
+      if (locator->temporaryCount) --*locator->temporaryCount;
+      locator->temporaryCount.reset();
       locator->temporary = false;
       locator->bytes.reset();
     });

@@ -132,14 +132,14 @@ bool deliverRow(StmtHandle& stmt, size_t row, ub4 element, const std::string& nl
                                                  std::string(stmt.columns[col].dataType == kTypeRaw ? "BINARY" : "CHAR"));
       const auto& bytes = std::get<db::Blob>(cell);
       locator->bytes = std::make_shared<const std::vector<uint8_t>>(bytes);
-      locator->session = stmt.session;
       // A LOB that a query computes, rather than reads from a column, is a
       // temporary LOB, which the client frees (OCI Programmer's Guide,
       // "Temporary LOB Support": SQL functions returning LOBs create them;
-      // OCILobFreeTemporary frees one).
-      if (locator->temporary && locator->session) locator->session->temporaryLobs--;
+      // OCILobFreeTemporary frees one). A locator fetched into again
+      // without that leaves the earlier one unfreed on the server.
       locator->temporary = stmt.columns[col].computed;
-      if (locator->temporary) stmt.session->temporaryLobs++;
+      locator->temporaryCount = locator->temporary ? stmt.session->temporaryLobs : nullptr;
+      if (locator->temporary) ++*locator->temporaryCount;
       if (indicator) *indicator = 0;
       if (length) *length = static_cast<ub2>(sizeof(void*));
       if (code) *code = 0;
