@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,7 @@ struct OutputsCase {
   const char* plant;
   std::string filters;
 };
+void PrintTo(const OutputsCase& c, std::ostream* os) { *os << c.name << " (" << c.plant << ":" << c.filters << ")"; }
 
 std::vector<OutputsCase> outputsCases() {
   const std::string twoWeeks = " --production " + localDate(14) + ".." + localDate(0);
