@@ -85,8 +85,8 @@ TEST(SinglePickStatementTest, SearchAndOrderEachReplaceOnlyTheirPart) {
 
 // The statements as the server runs them: slaughter destinations, one of
 // them inactive, one with a quotation mark, one without a description of
-// its own case.
-class LookupOnServerTest : public ::testing::Test {
+// its own case; through each driver, the Oracle one by the client stand-in.
+class LookupOnServerTest : public ::testing::TestWithParam<test::Driver> {
  protected:
   void SetUp() override {
     char* err = nullptr;
@@ -101,7 +101,7 @@ INSERT INTO VORNA_PEC__DESTINO_ABATE (ID_DESTINO_ABATE, SIGLA, DESCRICAO, TIPO_D
                            nullptr, nullptr, &err),
               SQLITE_OK)
         << err;
-    library_ = test::makeLibrary(db_);
+    library_ = test::makeLibrary(db_, GetParam());
   }
 
   std::vector<std::string> codes(const std::vector<std::string>& lines) {
@@ -123,7 +123,7 @@ INSERT INTO VORNA_PEC__DESTINO_ABATE (ID_DESTINO_ABATE, SIGLA, DESCRICAO, TIPO_D
   std::unique_ptr<session::TGlobal_Library> library_;
 };
 
-TEST_F(LookupOnServerTest, CaseModesMatchAsTheServerCompares) {
+TEST_P(LookupOnServerTest, CaseModesMatchAsTheServerCompares) {
   // Capitals: both sides upper-cased, so the small-letter row matches too.
   EXPECT_EQ(search({"Destino", "Iniciado", "u", CaseMode::Maiusculas}), (std::vector<std::string>{"UE", "ue2"}));
   EXPECT_EQ(search({"Destino", "Iniciado", "U", CaseMode::Minusculas}), (std::vector<std::string>{"UE", "ue2"}));
@@ -132,7 +132,7 @@ TEST_F(LookupOnServerTest, CaseModesMatchAsTheServerCompares) {
   EXPECT_EQ(search({"Descrição", "Contendo", "EUROPEIA", CaseMode::Identico}), (std::vector<std::string>{"UE"}));
 }
 
-TEST_F(LookupOnServerTest, OperatorsAndQuotedValues) {
+TEST_P(LookupOnServerTest, OperatorsAndQuotedValues) {
   EXPECT_EQ(search({"Descrição", "=", "CARNES D'ORO", CaseMode::Identico}), (std::vector<std::string>{"DOR"}));
   EXPECT_EQ(search({"Descrição", "Finalizado", "d'oro", CaseMode::Maiusculas}), (std::vector<std::string>{"DOR"}));
   EXPECT_EQ(search({"Destino", ">", "HL", CaseMode::Identico}), (std::vector<std::string>{"UE", "ue2"}));
@@ -144,14 +144,14 @@ TEST_F(LookupOnServerTest, OperatorsAndQuotedValues) {
   EXPECT_TRUE(search({"Descrição", "=", "", CaseMode::Maiusculas}).empty());
 }
 
-TEST_F(LookupOnServerTest, ActiveFlagLineFiltersTheRows) {
+TEST_P(LookupOnServerTest, ActiveFlagLineFiltersTheRows) {
   const SearchTerm all{"Descrição", "Contendo", "", CaseMode::Maiusculas};
   EXPECT_EQ(search(all, true, false), (std::vector<std::string>{"CHN", "DOR", "UE", "ue2"}));
   EXPECT_EQ(search(all, false, true), (std::vector<std::string>{"HL"}));
   EXPECT_EQ(search(all, true, true).size(), 5u);
 }
 
-TEST_F(LookupOnServerTest, SinglePickOrdersByAQuotedColumn) {
+TEST_P(LookupOnServerTest, SinglePickOrdersByAQuotedColumn) {
   std::vector<std::string> lines = singlePickStatement(kDestinos, " Descrição ");
   EXPECT_EQ(codes(lines), (std::vector<std::string>{"DOR", "CHN", "HL", "UE", "ue2"}));
   // The search keeps the order; a new order keeps the search.
@@ -162,6 +162,10 @@ TEST_F(LookupOnServerTest, SinglePickOrdersByAQuotedColumn) {
   replaceSearchCondition(lines, searchConditionLine({"Destino", "<>", "x", CaseMode::Identico}));
   EXPECT_EQ(codes(lines), (std::vector<std::string>{"CHN", "DOR", "HL", "UE", "ue2"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, LookupOnServerTest,
+                         ::testing::Values(test::Driver::Embedded, test::Driver::Oracle),
+                         [](const auto& info) { return std::string(test::driverName(info.param)); });
 
 }  // namespace
 }  // namespace rs::lookup

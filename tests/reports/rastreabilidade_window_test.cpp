@@ -50,7 +50,7 @@ class WindowTest : public ::testing::Test {
     test::addDeboningWeighings(db_);
     // The server's clock at 09:36 of day 0; the local clock plays no part.
     db_.admin().setServerClock(TDateTime(plantDay(0).days() + 0.4), 0);
-    library_ = test::makeLibrary(db_);
+    library_ = test::makeLibrary(db_, driver());
     lookup::createDialogs(connection());
     window_ = ui::createForm<Window>(connection());
   }
@@ -61,6 +61,8 @@ class WindowTest : public ::testing::Test {
   }
 
   db::Connection& connection() { return library_->DBXConnection; }
+  // The driver the session reaches the plant through.
+  virtual test::Driver driver() const { return test::Driver::Embedded; }
 
   // Shows the window, lets `user` work in it, then closes it with "&Sair".
   void withWindow(const std::function<void(Window&)>& user) {
@@ -116,7 +118,17 @@ class WindowTest : public ::testing::Test {
 
 // ---- opening
 
-TEST_F(WindowTest, OpensWithTheDefaultsFromTheServerClock) {
+// The tests that read or write the plant run once per driver (the Oracle one
+// through the client stand-in serving the same file).
+class WindowOnEachDriverTest : public WindowTest, public ::testing::WithParamInterface<test::Driver> {
+ protected:
+  test::Driver driver() const override { return GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Drivers, WindowOnEachDriverTest,
+                         ::testing::Values(test::Driver::Embedded, test::Driver::Oracle),
+                         [](const auto& info) { return std::string(test::driverName(info.param)); });
+
+TEST_P(WindowOnEachDriverTest, OpensWithTheDefaultsFromTheServerClock) {
   EXPECT_EQ(window_->caption(), "Rastreabilidade Sintese da Desossa");
   EXPECT_EQ(window_->clientWidth(), 507);
   EXPECT_EQ(window_->clientHeight(), 329);
@@ -356,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      },
                                      {"501", "540", "550", "600"}}));
 
-TEST_F(WindowTest, OrderPickerSendsTheDisplayedDatesAndTheLine) {
+TEST_P(WindowOnEachDriverTest, OrderPickerSendsTheDisplayedDatesAndTheLine) {
   Offer all, line;
   withWindow([&](Window& w) {
     w.dtDataInicio->setDate(plantDay(-1));
@@ -376,7 +388,7 @@ TEST_F(WindowTest, OrderPickerSendsTheDisplayedDatesAndTheLine) {
   EXPECT_EQ(line.sql, head + "   and t.id_linha_producao = '10' " + tail);
 }
 
-TEST_F(WindowTest, PickedOrdersAreAppendedAfterTheTypedOnes) {
+TEST_P(WindowOnEachDriverTest, PickedOrdersAreAppendedAfterTheTypedOnes) {
   Offer seen;
   withWindow([&](Window& w) {
     w.edtOrdemProducao->setText("500\r\n501\r\n520\r\n540");
@@ -406,7 +418,7 @@ struct TypedOrdersCase {
   const char* error;  // or the conversion message; the picker does not open
 };
 
-TEST_F(WindowTest, TypedOrdersGoIntoKey1OrStopWithTheConversionMessage) {
+TEST_P(WindowOnEachDriverTest, TypedOrdersGoIntoKey1OrStopWithTheConversionMessage) {
   const TypedOrdersCase cases[] = {
       {"123\r\n456", {"123", "456"}, nullptr},
       {" 123", {"123"}, nullptr},
@@ -444,7 +456,7 @@ TEST_F(WindowTest, TypedOrdersGoIntoKey1OrStopWithTheConversionMessage) {
 
 // ---- the destination picker
 
-TEST_F(WindowTest, APickedDestinationGoesToTheMemoAndKey3AndIsNotOfferedAgain) {
+TEST_P(WindowOnEachDriverTest, APickedDestinationGoesToTheMemoAndKey3AndIsNotOfferedAgain) {
   Offer first, second, cancelled;
   withWindow([&](Window& w) {
     whenPickerShows(first, {"CHN"});
@@ -531,7 +543,15 @@ class RunTest : public WindowTest {
   }
 };
 
-TEST_F(RunTest, VisualizaTwiceWithTheSameChoicesGivesTheSameReport) {
+class RunOnEachDriverTest : public RunTest, public ::testing::WithParamInterface<test::Driver> {
+ protected:
+  test::Driver driver() const override { return GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Drivers, RunOnEachDriverTest,
+                         ::testing::Values(test::Driver::Embedded, test::Driver::Oracle),
+                         [](const auto& info) { return std::string(test::driverName(info.param)); });
+
+TEST_P(RunOnEachDriverTest, VisualizaTwiceWithTheSameChoicesGivesTheSameReport) {
   withWindow([&](Window& w) {
     const RunResult first = visualiza(w);
     EXPECT_GT(first.pagesShown, 0);
@@ -549,7 +569,7 @@ struct ChoiceCase {
   std::function<void(Window&)> choose;
 };
 
-TEST_F(RunTest, ARunWithOtherChoicesInBetweenLeavesNothingBehind) {
+TEST_P(RunOnEachDriverTest, ARunWithOtherChoicesInBetweenLeavesNothingBehind) {
   const ChoiceCase between[] = {
       {"typed orders", [](Window& w) { w.edtOrdemProducao->setText("500"); }},
       {"a destination", [](Window& w) { w.edtDestinos->setText("UE"); }},
@@ -580,7 +600,7 @@ TEST_F(RunTest, ARunWithOtherChoicesInBetweenLeavesNothingBehind) {
   });
 }
 
-TEST_F(RunTest, AZeroMemoMeansNoTypedOrders) {
+TEST_P(RunOnEachDriverTest, AZeroMemoMeansNoTypedOrders) {
   withWindow([&](Window& w) {
     const RunResult none = visualiza(w);
     w.edtOrdemProducao->setText("0");
@@ -593,7 +613,7 @@ TEST_F(RunTest, AZeroMemoMeansNoTypedOrders) {
   });
 }
 
-TEST_F(RunTest, ARunStartedInAMemoAppliesItsCaptionRuleFirst) {
+TEST_P(RunOnEachDriverTest, ARunStartedInAMemoAppliesItsCaptionRuleFirst) {
   withWindow([&](Window& w) {
     click(*w.edtDestinos);
     typeText(w, "UE");
@@ -605,7 +625,7 @@ TEST_F(RunTest, ARunStartedInAMemoAppliesItsCaptionRuleFirst) {
   });
 }
 
-TEST_F(RunTest, AConversionErrorStopsTheRunAndTheWindowStaysUsable) {
+TEST_P(RunOnEachDriverTest, AConversionErrorStopsTheRunAndTheWindowStaysUsable) {
   withWindow([&](Window& w) {
     w.edtOrdemProducao->setText("12a");
     click(*w.B_Visualiza);  // no preview scripted: none may show
@@ -631,7 +651,7 @@ TEST_F(RunTest, AConversionErrorStopsTheRunAndTheWindowStaysUsable) {
 
 // "&Imprime" runs the same report and goes to the print dialog, never to
 // the preview; printed to a file it writes the PDF of the pages previewed.
-TEST_F(RunTest, ImprimeGoesToThePrintDialogWithTheSameReport) {
+TEST_P(RunOnEachDriverTest, ImprimeGoesToThePrintDialogWithTheSameReport) {
   test::TempDir dir;
   const std::string path = dir.file("rastreabilidade.pdf");
   int dialogs = 0, pagesOffered = 0;

@@ -7,17 +7,33 @@
 
 #include "db/query.h"
 #include "session/global_library.h"
+#include "support/oci_standin.h"
 #include "support/test_database.h"
 
 namespace rs::test {
 
+// The drivers a session reaches a test database through: the embedded one,
+// or the Oracle driver through the client stand-in serving the same file.
+enum class Driver { Embedded, Oracle };
+inline const char* driverName(Driver d) { return d == Driver::Oracle ? "Oracle" : "Embedded"; }
+
 inline std::unique_ptr<session::TGlobal_Library> makeLibrary(const TestDatabase& db,
-                                                            std::string rolePassword = kTestRolePassword) {
+                                                            std::string rolePassword = kTestRolePassword,
+                                                            Driver driver = Driver::Embedded) {
   auto lib = std::make_unique<session::TGlobal_Library>([rolePassword] { return rolePassword; });
-  lib->DBXConnection.setDatabase(db.connectIdentifier());
+  if (driver == Driver::Oracle) {
+    const std::string identifier = "//standin.test:1521/SESSION";
+    useOciStandIn(identifier, db.path());
+    lib->DBXConnection.setDatabase(identifier);
+  } else {
+    lib->DBXConnection.setDatabase(db.connectIdentifier());
+  }
   lib->DBXConnection.setUserName(kTestUser);
   lib->DBXConnection.setPassword(kTestPassword);
   return lib;
+}
+inline std::unique_ptr<session::TGlobal_Library> makeLibrary(const TestDatabase& db, Driver driver) {
+  return makeLibrary(db, kTestRolePassword, driver);
 }
 
 // The server calls the session has made, in order, from its audit trail.
