@@ -310,6 +310,11 @@ start_demo_host() {
   host_pid=$!
   wait_for '^HOST (SetEmpresa .* ok|ERROR)' 120
 }
+# x87_fields HEX: the defined fields of an x87 control word given in hex
+# (exception masks, precision, rounding, infinity control), in hex; the
+# reserved bits read differently on the processor and under an emulator
+# (base/floating_point_guard.h).
+x87_fields() { printf '%04X\n' $((0x$1 & 0x1F3F)); }
 # host_error_check: fails with the host's message when a module call failed.
 host_error_check() { ! grep -q '^HOST ERROR' "$log" || fail "$(grep '^HOST ERROR' "$log")"; }
 # wait_layout PATTERN [SECONDS]: until the host's window description has a
