@@ -3,11 +3,15 @@
 #   e2e_start <build dir> <name>
 #
 # sets up what every script needs: the tools checked, the wine of the
-# build's width (wine_for_build), a private X server on a free display, the
-# build's one wine prefix (booted once, shared by every script of the build:
-# the tests take the CTest resource lock "wine" so that only one runs at a
-# time), artifacts in <build>/e2e-artifacts/<name>/ and a work folder
-# <build>/e2e-work/<name>/ holding the window log $log. After it:
+# build's width (wine_for_build), a private X server on a display that the X
+# server itself found free (-displayfd: it skips every display whose socket
+# is taken, also the abstract sockets that chroots on one machine share),
+# the build's one wine prefix (booted once, shared by every script of the
+# build: the tests take the CTest resource lock "wine" so that only one runs
+# at a time; a checkout's build folder is its own, so two runs of the suite
+# from two checkouts never share one), artifacts in
+# <build>/e2e-artifacts/<name>/ and a work folder <build>/e2e-work/<name>/
+# holding the window log $log. After it:
 # wait_for, count, centre, click_on, keys, typed, shot, crop_control, fail,
 # winpath, dialog_visible, and for printing start_private_cups,
 # use_arial_substitute and print_to_file.
@@ -62,33 +66,63 @@ e2e_start() {
   # RS_E2E_WINEDEBUG: wine's debug channels for a diagnosis (e.g. +seh); its
   # output goes to the script's host.log.
   export WINEPREFIX="$build/e2e-work/wineprefix" WINEDEBUG="${RS_E2E_WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
+  xvfb_pid=""  # set once the X server runs (e2e_cleanup)
   # Wine names Unix files in the locale's character set: without a locale
   # (a bare environment) a name such as "relatório.xlsx" cannot be made.
   # Scripts that need the plants' locale set theirs for the host.
   [ -n "${LC_ALL:-}" ] || export LC_ALL=C.UTF-8
 
-  # a private X server
-  local d display=""
-  for d in $(seq 91 140); do
-    if [ ! -e "/tmp/.X$d-lock" ] && [ ! -e "/tmp/.X11-unix/X$d" ]; then display=$d; break; fi
-  done
-  [ -n "$display" ] || fail "no free X display"
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$display"
+  # A private X server. It picks the display itself and writes its number
+  # to the file once it accepts connections: a display chosen by looking
+  # at /tmp would miss a server in another chroot, whose abstract socket
+  # holds the same number on this machine.
+  local displayed="$work/xvfb.display" _
+  rm -f "$displayed"
   host_pid=""
   trap e2e_cleanup EXIT
-  local _
-  for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayed" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 200); do
+    grep -q '^[0-9][0-9]*$' "$displayed" 2>/dev/null && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q '^[0-9][0-9]*$' "$displayed" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(cat "$displayed")"
+  xdpyinfo >/dev/null 2>&1 || fail "no X server answers on $DISPLAY"
 
-  # the build's wine prefix (the first boot takes a while)
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    timeout $((180 * time_scale)) "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed (see $work/wineboot.log)"
-    "$wineserver" -w || true
-  fi
+  wine_prefix_ready
   # Wine draws the title bars itself: there is no window manager here.
   timeout $((60 * time_scale)) "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || fail "wine reg failed"
+}
+
+# wine_prefix_ready: $WINEPREFIX booted whole. A prefix is made under a
+# name of its own and takes its place only when wineboot has finished: an
+# interrupted boot (a run killed, a lost X server) leaves a folder with a
+# registry but without its system DLLs, which would fail every later run.
+# A prefix without the completion mark (from a boot before the mark, or
+# one that a wine made by itself) is made again.
+wine_prefix_ready() {
+  local ready="$WINEPREFIX/.rs-prefix-complete" fresh
+  [ -f "$ready" ] && return 0
+  fresh="$WINEPREFIX.new.$$"
+  rm -rf "$WINEPREFIX" "$fresh"
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  # leftovers of interrupted boots
+  rm -rf "$WINEPREFIX".new.*
+  if ! WINEPREFIX="$fresh" timeout $((180 * time_scale)) "$wine" wineboot -i >"$work/wineboot.log" 2>&1; then
+    WINEPREFIX="$fresh" "$wineserver" -k 2>/dev/null || true
+    rm -rf "$fresh"
+    fail "wineboot failed (see $work/wineboot.log)"
+  fi
+  # the registry is written when the server ends
+  WINEPREFIX="$fresh" timeout $((120 * time_scale)) "$wineserver" -w || true
+  [ -f "$fresh/system.reg" ] && [ -f "$fresh/drive_c/windows/system32/kernel32.dll" ] || {
+    rm -rf "$fresh"
+    fail "wineboot left no whole prefix (see $work/wineboot.log)"
+  }
+  touch "$fresh/.rs-prefix-complete"
+  mv "$fresh" "$WINEPREFIX" || fail "the new wine prefix could not take its place"
 }
 
 # linux_tools <win64 build dir>: db_tool and cli, the linux build's database
@@ -131,8 +165,10 @@ e2e_cleanup() {
   fi
   case "${cups:-}" in /tmp/rs-e2e-cups.*) rm -rf "$cups" ;; esac
   "$wineserver" -k 2>/dev/null || true
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
+  if [ -n "${xvfb_pid:-}" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
 }
 
 fail() {
