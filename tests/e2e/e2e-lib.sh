@@ -23,7 +23,9 @@ e2e_source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # time_scale for the build's target. win32: the 32-bit wine of the private
 # i386 root (scripts/install-deps.sh), which runs natively where the kernel
 # runs 32-bit programs and under user-mode emulation elsewhere (then every
-# wait is given time_scale times longer); win64: the system's wine64.
+# wait is given time_scale times longer); RS_WINE32_EMULATE=1 takes the
+# emulator on a kernel that runs 32-bit programs too, so that both ways can
+# be tried on one machine. win64: the system's wine64.
 wine_for_build() {
   local target
   target=$(sed -n 's/^RS_TARGET:[A-Z]*=//p' "$1/CMakeCache.txt" 2>/dev/null)
@@ -33,11 +35,21 @@ wine_for_build() {
     wineserver=/usr/lib/wine/wineserver64
     export WINEARCH=win32
     [ -x "$wine" ] || { echo "e2e: the 32-bit wine is missing (scripts/install-deps.sh)"; exit 1; }
-    if ! "$e2e_source_dir/third_party/wine32/root/lib/i386-linux-gnu/ld-linux.so.2" --version >/dev/null 2>&1; then
+    local native=0
+    "$e2e_source_dir/third_party/wine32/root/lib/i386-linux-gnu/ld-linux.so.2" --version >/dev/null 2>&1 && native=1
+    if [ "${RS_WINE32_EMULATE:-0}" = 1 ] || [ "$native" = 0 ]; then
       [ -x "$e2e_source_dir/third_party/wine32/root/opt/qemu/qemu-i386" ] ||
-        { echo "e2e: this machine cannot run 32-bit programs, and the root's qemu-i386 is missing (scripts/install-deps.sh)"; exit 1; }
-      echo "e2e: this machine's kernel runs no 32-bit programs; the 32-bit wine runs under qemu-i386"
+        { echo "e2e: the 32-bit wine must run under qemu-i386, and the root's qemu-i386 is missing (scripts/install-deps.sh)"; exit 1; }
+      if [ "$native" = 0 ]; then
+        echo "e2e: this machine's kernel runs no 32-bit programs; the 32-bit wine runs under qemu-i386"
+      else
+        echo "e2e: RS_WINE32_EMULATE=1: the 32-bit wine runs under qemu-i386 on a kernel that runs it natively"
+      fi
+      # wine.sh decides by the same variable
+      export RS_WINE32_EMULATE=1
       time_scale=2
+    else
+      echo "e2e: the 32-bit wine runs natively"
     fi
   else
     wine=$(command -v wine64 || true)
