@@ -240,25 +240,49 @@ dialog_appears() {
 # wait_for_dialog TITLE-PATTERN WHAT: waits up to 10 s for it, or fails.
 wait_for_dialog() { dialog_appears "$1" || fail "no $2"; }
 
-# start_private_cups: a private CUPS server with Debian's PDF printer "PDF"
-# as the default printer; wine's print dialog then offers it. Sets
-# CUPS_SERVER, and pdf_out: the folder the printer writes into. CUPS runs
-# its filters as an unprivileged user, which must read the spool: the
-# server's folders are made under /tmp (a checkout under /root is closed to
-# that user) and removed when the script ends (e2e_cleanup).
+# start_private_cups: a private CUPS server with a PDF printer "PDF" (the
+# PostScript printer of Debian's cups-pdf, its PPD) as the default printer;
+# wine's print dialog then offers it. Sets CUPS_SERVER, and pdf_out: the
+# folder where the printer leaves job N's document as job-N.pdf, whole or
+# not at all (printed_job waits for it). Everything the server uses is its
+# own: a socket and no port, its spool, state and logs, and its programs'
+# folder, whose backend writes into pdf_out. (Debian's cups-pdf backend
+# reads one system-wide configuration and writes into the user's home, which
+# two runs on one machine would share.) CUPS runs its filters as an
+# unprivileged user, which must read the spool: the server's folders are
+# made under /tmp (a checkout under /root is closed to that user) and
+# removed when the script ends (e2e_cleanup).
 start_private_cups() {
-  local tool
-  for tool in cupsd lpadmin lpstat pdfinfo; do
+  local tool dir
+  for tool in cupsd lpadmin lpstat pdfinfo gs; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh)"
   done
   cups=$(mktemp -d /tmp/rs-e2e-cups.XXXXXXXX) || fail "no folder for the CUPS server"
   chmod 755 "$cups"
-  mkdir -p "$cups/etc/ppd" "$cups/spool/tmp" "$cups/cache" "$cups/state" "$cups/log"
+  mkdir -p "$cups/etc/ppd" "$cups/spool/tmp" "$cups/cache" "$cups/state" "$cups/log" "$cups/out" "$cups/bin/backend"
   chmod -R a+rX "$cups"
   chmod 1777 "$cups/spool/tmp"
+  # the system's filters and helpers, and a backend of this server's own
+  for dir in cgi-bin daemon driver filter monitor notifier; do
+    [ -e "/usr/lib/cups/$dir" ] && ln -s "/usr/lib/cups/$dir" "$cups/bin/$dir"
+  done
+  cat >"$cups/bin/backend/rs-pdf" <<BACKEND
+#!/bin/sh
+# rs-pdf JOB USER TITLE COPIES OPTIONS [FILE]: the job's PostScript as
+# $cups/out/job-JOB.pdf, renamed into place when whole.
+[ \$# -eq 0 ] && { echo 'file rs-pdf "Unknown" "PDF file per job"'; exit 0; }
+part="$cups/out/.job-\$1.pdf"
+gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -dCompatibilityLevel=1.4 -dAutoRotatePages=/PageByPage \\
+  -dPDFSETTINGS=/prepress -sOutputFile="\$part" -f "\${6:--}" >&2 || { rm -f "\$part"; exit 1; }
+mv "\$part" "$cups/out/job-\$1.pdf"
+BACKEND
+  # run as root (mode 0700), as CUPS runs a backend that is not world-executable
+  chmod 700 "$cups/bin/backend/rs-pdf"
   cat >"$cups/etc/cupsd.conf" <<CONF
 Listen $cups/cups.sock
-LogLevel warn
+Browsing No
+WebInterface No
+LogLevel info
 DefaultAuthType None
 <Location />
   Order allow,deny
@@ -274,7 +298,7 @@ StateDir $cups/state
 ErrorLog $cups/log/error_log
 AccessLog $cups/log/access_log
 PageLog $cups/log/page_log
-ServerBin /usr/lib/cups
+ServerBin $cups/bin
 DataDir /usr/share/cups
 FileDevice No
 Sandboxing Relaxed
@@ -285,10 +309,39 @@ CONF
   local _
   for _ in $(seq 1 50); do lpstat -r >/dev/null 2>&1 && break; sleep 0.2; done
   lpstat -r >/dev/null 2>&1 || fail "cupsd did not start: $(cat "$work/cupsd.log" "$cups/log/error_log" 2>/dev/null)"
-  lpadmin -p PDF -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -E || fail "lpadmin failed"
+  lpadmin -p PDF -v rs-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -E ||
+    fail "lpadmin failed: $(tail -5 "$cups/log/error_log" 2>/dev/null)"
   lpadmin -d PDF
-  pdf_out="$HOME/PDF"
-  mkdir -p "$pdf_out"
+  pdf_out="$cups/out"
+}
+
+# jobs_of_pdf: the ids of every job the private server's printer "PDF" has
+# had, one a line.
+jobs_of_pdf() { lpstat -W all -o PDF | sed -nE 's/^PDF-([0-9]+) .*/\1/p' | sort -n; }
+
+# printed_job BEFORE [SECONDS]: waits for the one job that the printer "PDF"
+# got after the jobs listed in BEFORE (jobs_of_pdf's answer then), until the
+# server reports it completed, and sets printed to its PDF (pdf_out). Fails
+# when no job comes, a second one comes, or it ends in any other state.
+printed_job() {
+  local before=$1 limit=${2:-60} jobs job="" state="" _
+  for _ in $(seq 1 $((limit * time_scale * 5))); do
+    if jobs=$(jobs_of_pdf 2>/dev/null); then
+      jobs=$(grep -vxF -f <(echo "$before") <<<"$jobs" || true)
+      [ "$(grep -c . <<<"$jobs")" -le 1 ] || fail "the printer got more than one job: $(echo $jobs)"
+      job=$jobs
+      if [ -n "$job" ]; then
+        # completed jobs are listed only by -W completed
+        if lpstat -W completed -o PDF 2>/dev/null | grep -q "^PDF-$job "; then state=completed; break; fi
+      fi
+    fi
+    sleep 0.2
+  done
+  [ -n "$job" ] || fail "the printer got no job ($(tail -5 "$cups/log/error_log" 2>/dev/null))"
+  [ "$state" = completed ] || fail "job $job did not complete ($(lpstat -l -W all -o PDF 2>&1 | tail -5); $(tail -5 "$cups/log/error_log" 2>/dev/null))"
+  printed="$pdf_out/job-$job.pdf"
+  [ -s "$printed" ] || fail "job $job completed without its PDF ($(tail -5 "$cups/log/error_log" 2>/dev/null))"
+  echo "the printer's job $job: $printed" >>"$work/driver.log"
 }
 
 # use_arial_substitute: Arial is not installed under wine; its metric twin
