@@ -16,10 +16,22 @@
 
 namespace rs {
 
+// The defined fields of the x87 control word: exception masks (bits 0-5),
+// precision (8-9), rounding (10-11) and infinity control (12). Bits 6, 7
+// and 13-15 are reserved: the processor reads bit 6 back as 1 whatever was
+// loaded (0x1332 reads 0x1372), an emulator may read back what was loaded.
+// Two control words are the same when these bits are.
+constexpr uint16_t kX87ControlFields = 0x1F3F;
+
+constexpr bool sameX87Control(uint16_t a, uint16_t b) {
+  return ((a ^ b) & kX87ControlFields) == 0;
+}
+
 class FloatingPointGuard {
  public:
   FloatingPointGuard() noexcept {
 #if defined(__i386__) || defined(__x86_64__)
+    // The word is given back exactly as it was read, reserved bits included.
     __asm__ volatile("fnstcw %0" : "=m"(x87_));
     const uint16_t masked = x87_ | 0x3F;
     __asm__ volatile("fldcw %0" : : "m"(masked));

@@ -21,7 +21,7 @@ packages=(
   qemu-user
   wine64 xvfb xdotool x11-utils imagemagick openbox
   poppler-utils python3-openpyxl
-  cups-daemon cups-client printer-driver-cups-pdf fonts-liberation
+  cups-daemon cups-client printer-driver-cups-pdf ghostscript fonts-liberation
   tcl dpkg-dev
   libstb-dev locales
   libssl-dev

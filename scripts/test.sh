@@ -12,7 +12,13 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 
+# minutes:seconds since the last mark, for the phases' times at the end
+mark=$SECONDS
+lap() { local t=$((SECONDS - mark)); mark=$SECONDS; printf '%d:%02d' $((t / 60)) $((t % 60)); }
+times=()
+
 bash scripts/install-deps.sh || exit 1
+times+=("install-deps $(lap)")
 
 presets=(linux linux-asan linux-i386 win64 win32)
 [ -n "${RS_TEST_PRESETS:-}" ] && read -r -a presets <<<"$RS_TEST_PRESETS"
@@ -26,14 +32,17 @@ for preset in "${presets[@]}"; do
     tail -n 60 "build-$preset.log"
     broken+=("$preset (build)")
     failed=$((failed + 1))
+    times+=("$preset build $(lap) (failed)")
     continue
   fi
   rm -f "build-$preset.log"
+  times+=("$preset build $(lap)")
   echo "=== $preset: tests"
   log=$(mktemp)
   ctest --preset "$preset" -j2 --timeout 900 2>&1 | tee "$log"
   summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n1)
   rm -f "$log"
+  times+=("$preset tests $(lap)")
   if [ -z "$summary" ]; then
     broken+=("$preset (no test summary)")
     failed=$((failed + 1))
@@ -46,6 +55,7 @@ for preset in "${presets[@]}"; do
   [ "$bad" -gt 0 ] && broken+=("$preset")
 done
 
+echo "times (minutes:seconds): $(IFS=,; echo "${times[*]}" | sed 's/,/, /g'); all $((SECONDS / 60)):$(printf '%02d' $((SECONDS % 60)))"
 if [ ${#broken[@]} -gt 0 ]; then
   echo "failing: ${broken[*]}"
 fi

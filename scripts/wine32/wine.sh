@@ -12,8 +12,11 @@
 # which serves 32-bit processes as in a WoW64 installation.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../../.." && pwd)
+#
+# RS_WINE32_EMULATE=1 takes the emulator even where the kernel runs 32-bit
+# programs, to try the emulated way on such a machine.
 export WINESERVER=${WINESERVER:-/usr/lib/wine/wineserver64}
-if "$root/lib/i386-linux-gnu/ld-linux.so.2" --version >/dev/null 2>&1; then
+if [ "${RS_WINE32_EMULATE:-0}" != 1 ] && "$root/lib/i386-linux-gnu/ld-linux.so.2" --version >/dev/null 2>&1; then
   exec -a "$here/wine" "$here/wine.i386" "$@"
 fi
 qemu="$root/opt/qemu/qemu-i386"

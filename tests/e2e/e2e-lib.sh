@@ -3,11 +3,15 @@
 #   e2e_start <build dir> <name>
 #
 # sets up what every script needs: the tools checked, the wine of the
-# build's width (wine_for_build), a private X server on a free display, the
-# build's one wine prefix (booted once, shared by every script of the build:
-# the tests take the CTest resource lock "wine" so that only one runs at a
-# time), artifacts in <build>/e2e-artifacts/<name>/ and a work folder
-# <build>/e2e-work/<name>/ holding the window log $log. After it:
+# build's width (wine_for_build), a private X server on a display that the X
+# server itself found free (-displayfd: it skips every display whose socket
+# is taken, also the abstract sockets that chroots on one machine share),
+# the build's one wine prefix (booted once, shared by every script of the
+# build: the tests take the CTest resource lock "wine" so that only one runs
+# at a time; a checkout's build folder is its own, so two runs of the suite
+# from two checkouts never share one), artifacts in
+# <build>/e2e-artifacts/<name>/ and a work folder <build>/e2e-work/<name>/
+# holding the window log $log. After it:
 # wait_for, count, centre, click_on, keys, typed, shot, crop_control, fail,
 # winpath, dialog_visible, and for printing start_private_cups,
 # use_arial_substitute and print_to_file.
@@ -19,7 +23,9 @@ e2e_source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # time_scale for the build's target. win32: the 32-bit wine of the private
 # i386 root (scripts/install-deps.sh), which runs natively where the kernel
 # runs 32-bit programs and under user-mode emulation elsewhere (then every
-# wait is given time_scale times longer); win64: the system's wine64.
+# wait is given time_scale times longer); RS_WINE32_EMULATE=1 takes the
+# emulator on a kernel that runs 32-bit programs too, so that both ways can
+# be tried on one machine. win64: the system's wine64.
 wine_for_build() {
   local target
   target=$(sed -n 's/^RS_TARGET:[A-Z]*=//p' "$1/CMakeCache.txt" 2>/dev/null)
@@ -29,11 +35,21 @@ wine_for_build() {
     wineserver=/usr/lib/wine/wineserver64
     export WINEARCH=win32
     [ -x "$wine" ] || { echo "e2e: the 32-bit wine is missing (scripts/install-deps.sh)"; exit 1; }
-    if ! "$e2e_source_dir/third_party/wine32/root/lib/i386-linux-gnu/ld-linux.so.2" --version >/dev/null 2>&1; then
+    local native=0
+    "$e2e_source_dir/third_party/wine32/root/lib/i386-linux-gnu/ld-linux.so.2" --version >/dev/null 2>&1 && native=1
+    if [ "${RS_WINE32_EMULATE:-0}" = 1 ] || [ "$native" = 0 ]; then
       [ -x "$e2e_source_dir/third_party/wine32/root/opt/qemu/qemu-i386" ] ||
-        { echo "e2e: this machine cannot run 32-bit programs, and the root's qemu-i386 is missing (scripts/install-deps.sh)"; exit 1; }
-      echo "e2e: this machine's kernel runs no 32-bit programs; the 32-bit wine runs under qemu-i386"
+        { echo "e2e: the 32-bit wine must run under qemu-i386, and the root's qemu-i386 is missing (scripts/install-deps.sh)"; exit 1; }
+      if [ "$native" = 0 ]; then
+        echo "e2e: this machine's kernel runs no 32-bit programs; the 32-bit wine runs under qemu-i386"
+      else
+        echo "e2e: RS_WINE32_EMULATE=1: the 32-bit wine runs under qemu-i386 on a kernel that runs it natively"
+      fi
+      # wine.sh decides by the same variable
+      export RS_WINE32_EMULATE=1
       time_scale=2
+    else
+      echo "e2e: the 32-bit wine runs natively"
     fi
   else
     wine=$(command -v wine64 || true)
@@ -62,33 +78,63 @@ e2e_start() {
   # RS_E2E_WINEDEBUG: wine's debug channels for a diagnosis (e.g. +seh); its
   # output goes to the script's host.log.
   export WINEPREFIX="$build/e2e-work/wineprefix" WINEDEBUG="${RS_E2E_WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
+  xvfb_pid=""  # set once the X server runs (e2e_cleanup)
   # Wine names Unix files in the locale's character set: without a locale
   # (a bare environment) a name such as "relatório.xlsx" cannot be made.
   # Scripts that need the plants' locale set theirs for the host.
   [ -n "${LC_ALL:-}" ] || export LC_ALL=C.UTF-8
 
-  # a private X server
-  local d display=""
-  for d in $(seq 91 140); do
-    if [ ! -e "/tmp/.X$d-lock" ] && [ ! -e "/tmp/.X11-unix/X$d" ]; then display=$d; break; fi
-  done
-  [ -n "$display" ] || fail "no free X display"
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$display"
+  # A private X server. It picks the display itself and writes its number
+  # to the file once it accepts connections: a display chosen by looking
+  # at /tmp would miss a server in another chroot, whose abstract socket
+  # holds the same number on this machine.
+  local displayed="$work/xvfb.display" _
+  rm -f "$displayed"
   host_pid=""
   trap e2e_cleanup EXIT
-  local _
-  for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayed" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 200); do
+    grep -q '^[0-9][0-9]*$' "$displayed" 2>/dev/null && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q '^[0-9][0-9]*$' "$displayed" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(cat "$displayed")"
+  xdpyinfo >/dev/null 2>&1 || fail "no X server answers on $DISPLAY"
 
-  # the build's wine prefix (the first boot takes a while)
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    timeout $((180 * time_scale)) "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed (see $work/wineboot.log)"
-    "$wineserver" -w || true
-  fi
+  wine_prefix_ready
   # Wine draws the title bars itself: there is no window manager here.
   timeout $((60 * time_scale)) "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || fail "wine reg failed"
+}
+
+# wine_prefix_ready: $WINEPREFIX booted whole. A prefix is made under a
+# name of its own and takes its place only when wineboot has finished: an
+# interrupted boot (a run killed, a lost X server) leaves a folder with a
+# registry but without its system DLLs, which would fail every later run.
+# A prefix without the completion mark (from a boot before the mark, or
+# one that a wine made by itself) is made again.
+wine_prefix_ready() {
+  local ready="$WINEPREFIX/.rs-prefix-complete" fresh
+  [ -f "$ready" ] && return 0
+  fresh="$WINEPREFIX.new.$$"
+  rm -rf "$WINEPREFIX" "$fresh"
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  # leftovers of interrupted boots
+  rm -rf "$WINEPREFIX".new.*
+  if ! WINEPREFIX="$fresh" timeout $((180 * time_scale)) "$wine" wineboot -i >"$work/wineboot.log" 2>&1; then
+    WINEPREFIX="$fresh" "$wineserver" -k 2>/dev/null || true
+    rm -rf "$fresh"
+    fail "wineboot failed (see $work/wineboot.log)"
+  fi
+  # the registry is written when the server ends
+  WINEPREFIX="$fresh" timeout $((120 * time_scale)) "$wineserver" -w || true
+  [ -f "$fresh/system.reg" ] && [ -f "$fresh/drive_c/windows/system32/kernel32.dll" ] || {
+    rm -rf "$fresh"
+    fail "wineboot left no whole prefix (see $work/wineboot.log)"
+  }
+  touch "$fresh/.rs-prefix-complete"
+  mv "$fresh" "$WINEPREFIX" || fail "the new wine prefix could not take its place"
 }
 
 # linux_tools <win64 build dir>: db_tool and cli, the linux build's database
@@ -131,8 +177,10 @@ e2e_cleanup() {
   fi
   case "${cups:-}" in /tmp/rs-e2e-cups.*) rm -rf "$cups" ;; esac
   "$wineserver" -k 2>/dev/null || true
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
+  if [ -n "${xvfb_pid:-}" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
 }
 
 fail() {
@@ -192,25 +240,49 @@ dialog_appears() {
 # wait_for_dialog TITLE-PATTERN WHAT: waits up to 10 s for it, or fails.
 wait_for_dialog() { dialog_appears "$1" || fail "no $2"; }
 
-# start_private_cups: a private CUPS server with Debian's PDF printer "PDF"
-# as the default printer; wine's print dialog then offers it. Sets
-# CUPS_SERVER, and pdf_out: the folder the printer writes into. CUPS runs
-# its filters as an unprivileged user, which must read the spool: the
-# server's folders are made under /tmp (a checkout under /root is closed to
-# that user) and removed when the script ends (e2e_cleanup).
+# start_private_cups: a private CUPS server with a PDF printer "PDF" (the
+# PostScript printer of Debian's cups-pdf, its PPD) as the default printer;
+# wine's print dialog then offers it. Sets CUPS_SERVER, and pdf_out: the
+# folder where the printer leaves job N's document as job-N.pdf, whole or
+# not at all (printed_job waits for it). Everything the server uses is its
+# own: a socket and no port, its spool, state and logs, and its programs'
+# folder, whose backend writes into pdf_out. (Debian's cups-pdf backend
+# reads one system-wide configuration and writes into the user's home, which
+# two runs on one machine would share.) CUPS runs its filters as an
+# unprivileged user, which must read the spool: the server's folders are
+# made under /tmp (a checkout under /root is closed to that user) and
+# removed when the script ends (e2e_cleanup).
 start_private_cups() {
-  local tool
-  for tool in cupsd lpadmin lpstat pdfinfo; do
+  local tool dir
+  for tool in cupsd lpadmin lpstat pdfinfo gs; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh)"
   done
   cups=$(mktemp -d /tmp/rs-e2e-cups.XXXXXXXX) || fail "no folder for the CUPS server"
   chmod 755 "$cups"
-  mkdir -p "$cups/etc/ppd" "$cups/spool/tmp" "$cups/cache" "$cups/state" "$cups/log"
+  mkdir -p "$cups/etc/ppd" "$cups/spool/tmp" "$cups/cache" "$cups/state" "$cups/log" "$cups/out" "$cups/bin/backend"
   chmod -R a+rX "$cups"
   chmod 1777 "$cups/spool/tmp"
+  # the system's filters and helpers, and a backend of this server's own
+  for dir in cgi-bin daemon driver filter monitor notifier; do
+    [ -e "/usr/lib/cups/$dir" ] && ln -s "/usr/lib/cups/$dir" "$cups/bin/$dir"
+  done
+  cat >"$cups/bin/backend/rs-pdf" <<BACKEND
+#!/bin/sh
+# rs-pdf JOB USER TITLE COPIES OPTIONS [FILE]: the job's PostScript as
+# $cups/out/job-JOB.pdf, renamed into place when whole.
+[ \$# -eq 0 ] && { echo 'file rs-pdf "Unknown" "PDF file per job"'; exit 0; }
+part="$cups/out/.job-\$1.pdf"
+gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -dCompatibilityLevel=1.4 -dAutoRotatePages=/PageByPage \\
+  -dPDFSETTINGS=/prepress -sOutputFile="\$part" -f "\${6:--}" >&2 || { rm -f "\$part"; exit 1; }
+mv "\$part" "$cups/out/job-\$1.pdf"
+BACKEND
+  # run as root (mode 0700), as CUPS runs a backend that is not world-executable
+  chmod 700 "$cups/bin/backend/rs-pdf"
   cat >"$cups/etc/cupsd.conf" <<CONF
 Listen $cups/cups.sock
-LogLevel warn
+Browsing No
+WebInterface No
+LogLevel info
 DefaultAuthType None
 <Location />
   Order allow,deny
@@ -226,7 +298,7 @@ StateDir $cups/state
 ErrorLog $cups/log/error_log
 AccessLog $cups/log/access_log
 PageLog $cups/log/page_log
-ServerBin /usr/lib/cups
+ServerBin $cups/bin
 DataDir /usr/share/cups
 FileDevice No
 Sandboxing Relaxed
@@ -237,10 +309,39 @@ CONF
   local _
   for _ in $(seq 1 50); do lpstat -r >/dev/null 2>&1 && break; sleep 0.2; done
   lpstat -r >/dev/null 2>&1 || fail "cupsd did not start: $(cat "$work/cupsd.log" "$cups/log/error_log" 2>/dev/null)"
-  lpadmin -p PDF -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -E || fail "lpadmin failed"
+  lpadmin -p PDF -v rs-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -E ||
+    fail "lpadmin failed: $(tail -5 "$cups/log/error_log" 2>/dev/null)"
   lpadmin -d PDF
-  pdf_out="$HOME/PDF"
-  mkdir -p "$pdf_out"
+  pdf_out="$cups/out"
+}
+
+# jobs_of_pdf: the ids of every job the private server's printer "PDF" has
+# had, one a line.
+jobs_of_pdf() { lpstat -W all -o PDF | sed -nE 's/^PDF-([0-9]+) .*/\1/p' | sort -n; }
+
+# printed_job BEFORE [SECONDS]: waits for the one job that the printer "PDF"
+# got after the jobs listed in BEFORE (jobs_of_pdf's answer then), until the
+# server reports it completed, and sets printed to its PDF (pdf_out). Fails
+# when no job comes, a second one comes, or it ends in any other state.
+printed_job() {
+  local before=$1 limit=${2:-60} jobs job="" state="" _
+  for _ in $(seq 1 $((limit * time_scale * 5))); do
+    if jobs=$(jobs_of_pdf 2>/dev/null); then
+      jobs=$(grep -vxF -f <(echo "$before") <<<"$jobs" || true)
+      [ "$(grep -c . <<<"$jobs")" -le 1 ] || fail "the printer got more than one job: $(echo $jobs)"
+      job=$jobs
+      if [ -n "$job" ]; then
+        # completed jobs are listed only by -W completed
+        if lpstat -W completed -o PDF 2>/dev/null | grep -q "^PDF-$job "; then state=completed; break; fi
+      fi
+    fi
+    sleep 0.2
+  done
+  [ -n "$job" ] || fail "the printer got no job ($(tail -5 "$cups/log/error_log" 2>/dev/null))"
+  [ "$state" = completed ] || fail "job $job did not complete ($(lpstat -l -W all -o PDF 2>&1 | tail -5); $(tail -5 "$cups/log/error_log" 2>/dev/null))"
+  printed="$pdf_out/job-$job.pdf"
+  [ -s "$printed" ] || fail "job $job completed without its PDF ($(tail -5 "$cups/log/error_log" 2>/dev/null))"
+  echo "the printer's job $job: $printed" >>"$work/driver.log"
 }
 
 # use_arial_substitute: Arial is not installed under wine; its metric twin
@@ -310,6 +411,11 @@ start_demo_host() {
   host_pid=$!
   wait_for '^HOST (SetEmpresa .* ok|ERROR)' 120
 }
+# x87_fields HEX: the defined fields of an x87 control word given in hex
+# (exception masks, precision, rounding, infinity control), in hex; the
+# reserved bits read differently on the processor and under an emulator
+# (base/floating_point_guard.h).
+x87_fields() { printf '%04X\n' $((0x$1 & 0x1F3F)); }
 # host_error_check: fails with the host's message when a module call failed.
 host_error_check() { ! grep -q '^HOST ERROR' "$log" || fail "$(grep '^HOST ERROR' "$log")"; }
 # wait_layout PATTERN [SECONDS]: until the host's window description has a

@@ -5,8 +5,9 @@
 #
 #   run-e2e-boundary.sh <rs_demo_host.exe> <rastreabilidade.dll> <build dir>
 #
-# The demo host (on win32: 32-bit, register convention, the ERP client's
-# x87 control word with invalid, zero-divide and overflow unmasked) opens
+# The demo host (on win32: 32-bit, register convention; at both widths the
+# ERP client's x87 control word with invalid, zero-divide and overflow
+# unmasked) opens
 # the report window without waiting, prints the day's report to a PDF file
 # and to a workbook, and must end with no error and its control word intact.
 # The printed PDF must be byte for byte the linux command-line tool's PDF
@@ -118,9 +119,16 @@ wait_for '^HOST rc=' 60
 wait "$host_pid" || fail "the host exited with an error: $(grep '^HOST' "$log")"
 host_pid=""
 grep -q '^HOST rc=0$' "$log" || fail "host: $(grep '^HOST' "$log")"
-if [ "$WINEARCH" = win32 ]; then
-  grep -q '^HOST 32-bit, x87 control word 1332$' "$log" || fail "the host did not run with the client's control word"
-fi
+# The word the host read back after setting the client's 0x1332: its
+# defined fields (x87_fields in e2e-lib.sh) must be the client's. (The host
+# compares the word after the module's calls with the one it read back.)
+width=32-bit
+[ "$WINEARCH" = win64 ] && width=64-bit
+word=$(sed -n "s/^HOST $width, x87 control word \([0-9A-F]\{4\}\)\$/\1/p" "$log")
+[ -n "$word" ] || fail "the host logged no x87 control word"
+[ "$(x87_fields "$word")" = "$(x87_fields 1332)" ] ||
+  fail "the host did not run with the client's control word (it read $word)"
+echo "the host's x87 control word: 1332 set, $word read back" >>"$work/driver.log"
 
 # ---- the other width's tool, when its build is there
 if [ "$WINEARCH" = win32 ] && [ -x "$(dirname "$build")/win64/tools/rastreabilidade.exe" ]; then

@@ -40,8 +40,6 @@ pages=$(pdfinfo "$work/cli.pdf" | awk '/^Pages:/ {print $2}')
 
 # ---- a private CUPS server with the PDF printer
 start_private_cups
-stamp="$work/print-stamp"
-touch "$stamp"
 
 use_arial_substitute
 
@@ -129,21 +127,17 @@ keys ctrl+z
 keys Home
 expect_view "page width again" "entry=Largura da Página"
 
-# "&Imprime" in the preview: the print dialog, OK on the default printer PDF.
+# "&Imprime" in the preview: the print dialog, OK on the default printer
+# PDF; the check reads the document of the job this sent, once the server
+# has completed it.
+jobs_before=$(jobs_of_pdf) || fail "the print server does not list its jobs"
 keys alt+i
 wait_for_dialog '^Print$' "print dialog"
 sleep 0.5
 shot 05-print-dialog
 keys Return
-printed=""
-for _ in $(seq 1 300); do
-  printed=$(find "$pdf_out" -name '*.pdf' -newer "$stamp" 2>/dev/null | head -1)
-  # complete once the queue has finished the job (a half-written PDF can
-  # already read as one) and it reads as a PDF
-  [ -n "$printed" ] && [ -z "$(lpstat -o 2>/dev/null)" ] && pdfinfo "$printed" >/dev/null 2>&1 && break
-  sleep 0.2
-done
-[ -n "$printed" ] && pdfinfo "$printed" >/dev/null 2>&1 || fail "no PDF from the PDF printer in $pdf_out ($(tail -5 "$cups/log/error_log" 2>/dev/null))"
+printed_job "$jobs_before" 60
+pdfinfo "$printed" >/dev/null 2>&1 || fail "the printer's job is no PDF: $printed"
 cp "$printed" "$art/printed.pdf"
 printed_pages=$(pdfinfo "$printed" | awk '/^Pages:/ {print $2}')
 [ "$printed_pages" = "$pages" ] || fail "the printer got $printed_pages pages, the report has $pages"

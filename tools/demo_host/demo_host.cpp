@@ -3,7 +3,8 @@
 // plants run it: it calls the exports in the register convention and runs
 // with the client's x87 control word (exceptions invalid, zero-divide and
 // overflow unmasked), so a floating-point fault in the module would reach
-// it as an exception. Like the client it has a main
+// it as an exception; the 64-bit build runs with the same x87 control word.
+// Like the client it has a main
 // window with its own message loop, loads the report module, hands it the
 // connection (DBSyncXE) and the company (SetEmpresa), opens the report
 // window on request, modally or without waiting, and on closing calls
@@ -27,6 +28,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/floating_point_guard.h"
 #include "host_log.h"
 #include "module_library.h"
 #include "window_inspector.h"
@@ -241,10 +243,19 @@ HWND createMainWindow(HINSTANCE instance) {
   return main;
 }
 
-#if defined(__i386__)
+#if defined(__i386__) || defined(__x86_64__)
 // The control word of the ERP's client: extended precision, exceptions
 // invalid operation, zero divide and overflow unmasked (denormal, underflow
-// and precision masked).
+// and precision masked). The 64-bit host runs with it too: the module's
+// 64-bit build keeps the x87 under the same guard, and a 64-bit process
+// always runs on the processor itself, which reads the word's reserved
+// bit 6 back as 1, where the 32-bit one may run under an emulator that
+// reads back what was written.
+#if defined(__i386__)
+constexpr const char* kHostWidth = "32-bit";
+#else
+constexpr const char* kHostWidth = "64-bit";
+#endif
 constexpr unsigned short kClientX87ControlWord = 0x1332;
 
 void useClientFloatingPointControl() {
@@ -291,9 +302,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   host.log->line("HOST started");
   if (host.inspector) SetTimer(host.main, kInspectTimer, 200, nullptr);
 
-#if defined(__i386__)
+#if defined(__i386__) || defined(__x86_64__)
+  // The word as the processor keeps it (its reserved bits as it reads
+  // them): what the module must leave behind, and what the log shows.
   useClientFloatingPointControl();
-  host.log->line("HOST 32-bit, x87 control word " + hex4(floatingPointControl()));
+  const unsigned short clientWord = floatingPointControl();
+  host.log->line(std::string("HOST ") + kHostWidth + ", x87 control word " + hex4(clientWord));
+  if (!rs::sameX87Control(clientWord, kClientX87ControlWord)) {
+    ++host.failures;
+    host.log->line("HOST ERROR the x87 control word reads " + hex4(clientWord) + " after setting " +
+                   hex4(kClientX87ControlWord));
+  }
 #endif
   try {
     host.module = std::make_unique<ModuleLibrary>(settings.library);
@@ -311,11 +330,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-#if defined(__i386__)
+#if defined(__i386__) || defined(__x86_64__)
   // The module must leave the client's control word as it found it.
-  if (floatingPointControl() != kClientX87ControlWord) {
+  const unsigned short finalWord = floatingPointControl();
+  if (!rs::sameX87Control(finalWord, clientWord)) {
     ++host.failures;
-    host.log->line("HOST ERROR the x87 control word is " + hex4(floatingPointControl()) + " after the module's calls");
+    host.log->line("HOST ERROR the x87 control word is " + hex4(finalWord) + " after the module's calls, " +
+                   hex4(clientWord) + " before");
   }
 #endif
   host.module.reset();
