@@ -396,7 +396,8 @@ print_to_file() {
 }
 
 # start_demo_host HOST.EXE LIBRARY DB-FILE USER: the demo host under wine64
-# on the embedded database DB-FILE as USER (the password in
+# on the embedded database DB-FILE (through the Oracle driver and the client
+# stand-in when RS_E2E_ORACLE_CLIENT names its oci.dll) as USER (the password in
 # RASTREABILIDADE_PASSWORD), logging to $log and describing its windows in
 # $layout_file; sets host_pid. The host connects at once (DBSyncXE,
 # SetEmpresa); this waits until it has or has failed (host_error_check).
@@ -406,8 +407,19 @@ start_demo_host() {
   local exe=$1 library=$2 db=$3 user=$4
   layout_file="$work/layout.txt"
   rm -f "$layout_file"
-  (cd "$work" && LC_ALL=pt_BR.UTF-8 RS_DEMO_DB="$(winpath "$db")" RS_DEMO_USER="$user" RS_DEMO_COMPANY=1 \
-    exec "$wine" "$exe" "$library" --log "$(winpath "$log")" --layout "$(winpath "$layout_file")") >"$work/host.log" 2>&1 &
+  local -a connection=(RS_DEMO_DB="$(winpath "$db")")
+  if [ -n "${RS_E2E_ORACLE_CLIENT:-}" ]; then
+    # Through the Oracle driver, as a plant connects: the client library
+    # (the stand-in oci.dll, serving DB-FILE) in a folder of its own on the
+    # PATH, the connection naming a connect identifier.
+    local client="$work/oracle-client" identifier=//standin.e2e:1521/ERP
+    mkdir -p "$client"
+    cp "$RS_E2E_ORACLE_CLIENT" "$client/oci.dll"
+    connection=(RS_DEMO_SERVER="$identifier" WINEPATH="$(winpath "$client")"
+                RS_OCI_STANDIN_DATABASES="$identifier=$(winpath "$db")")
+  fi
+  (cd "$work" && env LC_ALL=pt_BR.UTF-8 "${connection[@]}" RS_DEMO_USER="$user" RS_DEMO_COMPANY=1 \
+    "$wine" "$exe" "$library" --log "$(winpath "$log")" --layout "$(winpath "$layout_file")") >"$work/host.log" 2>&1 &
   host_pid=$!
   wait_for '^HOST (SetEmpresa .* ok|ERROR)' 120
 }

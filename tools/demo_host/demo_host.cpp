@@ -12,8 +12,9 @@
 //
 //   rs_demo_host.exe <library> [--log FILE] [--layout FILE]
 //
-// The connection comes from the environment: RS_DEMO_DB (the embedded
-// database file), RS_DEMO_USER (default "demo"), RASTREABILIDADE_PASSWORD
+// The connection comes from the environment: RS_DEMO_SERVER (an Oracle
+// connect identifier, reached through the Oracle client on the PATH) or
+// else RS_DEMO_DB (the embedded database file), RS_DEMO_USER (default "demo"), RASTREABILIDADE_PASSWORD
 // (never logged or shown), RS_DEMO_COMPANY (default 1; the DEFAULT COMPANY
 // of the connection and the company handed to SetEmpresa). --log names the
 // file that receives every step (also listed in the window); --layout the
@@ -112,13 +113,15 @@ void enableButtons(bool open, bool quit) {
 
 // DBSyncXE and SetEmpresa, as the client does after its own login.
 void connect() {
-  const std::wstring database = environment(L"RS_DEMO_DB");
+  const std::wstring oracle = environment(L"RS_DEMO_SERVER");
+  const std::wstring file = environment(L"RS_DEMO_DB");
   const std::wstring user = environment(L"RS_DEMO_USER", L"demo");
   const std::wstring company = environment(L"RS_DEMO_COMPANY", L"1");
-  if (database.empty()) throw std::runtime_error("RS_DEMO_DB names no database file");
-  host.log->line("HOST DBSyncXE SERVER NAME=embedded:" + utf8(database) + " USER NAME=" + utf8(user) +
+  if (oracle.empty() && file.empty()) throw std::runtime_error("neither RS_DEMO_SERVER nor RS_DEMO_DB names a database");
+  const std::wstring database = oracle.empty() ? L"embedded:" + file : oracle;
+  host.log->line("HOST DBSyncXE SERVER NAME=" + utf8(database) + " USER NAME=" + utf8(user) +
                  " DEFAULT COMPANY=" + utf8(company));
-  std::string text = "SERVER NAME=embedded:" + ansi(database) + "\r\nUSER NAME=" + ansi(user) +
+  std::string text = "SERVER NAME=" + ansi(database) + "\r\nUSER NAME=" + ansi(user) +
                      "\r\nPASSWORD=" + ansi(environment(L"RASTREABILIDADE_PASSWORD")) +
                      "\r\nDEFAULT COMPANY=" + ansi(company) + "\r\n";
   std::optional<std::string> error = host.module->dbSyncXE(text);
