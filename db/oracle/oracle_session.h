@@ -40,7 +40,17 @@ class ClientLibrary;
 struct FetchColumn;  // one select-list item's fetch arrays
 
 // Rows asked of the server per round trip while a result is fetched.
-inline constexpr unsigned kPrefetchRows = 500;
+// Over a WAN the round trips are what a plant waits for: the six-week
+// report on the 100,000-lot demo plant (38,064 rows, 10 statements) takes
+// 304 round trips at 100 rows, 83 at 500, 46 at 1,000, 28 at 2,000, 17 at
+// 5,000 and 13 at 10,000 (bench/oracle_round_trips_bench.cpp). At 5,000 the
+// fetches (7) already cost fewer round trips than the statements' own
+// executes, which no fetch size removes; doubling it again saves four round
+// trips and doubles what the client holds for them (the prefetched rows,
+// about 0.5-1.1 MB at the report's row sizes, and the fetch arrays of
+// narrow results, up to 5,000 rows of their width; wide rows stay capped by
+// the fetch buffer). The lookups fit in the execute's prefetch either way.
+inline constexpr unsigned kPrefetchRows = 5000;
 
 // The longest one round trip may take (OCI_ATTR_CALL_TIMEOUT): far beyond
 // the report's slowest statement on a loaded server, only a backstop for a
