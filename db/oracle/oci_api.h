@@ -97,6 +97,12 @@ inline constexpr ub4 OCI_ATTR_PASSWORD = 23;
 inline constexpr ub4 OCI_ATTR_STMT_TYPE = 24;  // ub2
 inline constexpr ub4 OCI_ATTR_ROWS_FETCHED = 197;
 inline constexpr ub4 OCI_ATTR_CHAR_SIZE = 286;  // ub2, characters
+// ub4 milliseconds on a server handle, 0 none: the longest the client waits
+// for the network to take what it sends, and for the server's answer
+// (clients 11.1 and later; on 11.2 and later a receive that times out
+// fails with ORA-12609).
+inline constexpr ub4 OCI_ATTR_SEND_TIMEOUT = 435;
+inline constexpr ub4 OCI_ATTR_RECEIVE_TIMEOUT = 436;
 // ub4 milliseconds on a service context: the longest one round trip may
 // take before the client gives it up (clients 18.1 and later).
 inline constexpr ub4 OCI_ATTR_CALL_TIMEOUT = 531;

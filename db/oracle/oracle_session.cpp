@@ -270,6 +270,12 @@ void OracleSession::connect(const ConnectParams& p) {
   alloc(reinterpret_cast<void**>(&svc_), OCI_HTYPE_SVCCTX);
   alloc(reinterpret_cast<void**>(&session_), OCI_HTYPE_SESSION);
 
+  // Set before the attach, so that they bound the connect and the logon
+  // on clients without a call time limit too (before 18.1). The send limit
+  // stays: a send that waits that long means a network that is gone.
+  ub4 connectLimit = kConnectTimeoutMs;
+  check(api_.AttrSet(server_, OCI_HTYPE_SERVER, &connectLimit, sizeof connectLimit, OCI_ATTR_SEND_TIMEOUT, err_));
+  check(api_.AttrSet(server_, OCI_HTYPE_SERVER, &connectLimit, sizeof connectLimit, OCI_ATTR_RECEIVE_TIMEOUT, err_));
   check(api_.ServerAttach(server_, err_, oraText(p.database), static_cast<sb4>(p.database.size()), OCI_DEFAULT));
   attached_ = true;
   check(api_.AttrSet(svc_, OCI_HTYPE_SVCCTX, server_, 0, OCI_ATTR_SERVER, err_));
@@ -280,6 +286,11 @@ void OracleSession::connect(const ConnectParams& p) {
   check(api_.SessionBegin(svc_, err_, session_, OCI_CRED_RDBMS, OCI_STMT_CACHE));
   begun_ = true;
   check(api_.AttrSet(svc_, OCI_HTYPE_SVCCTX, session_, 0, OCI_ATTR_SESSION, err_));
+  // A report's statement may keep the server busy far longer before its
+  // first answer: no receive limit from here on (the call time limit, where
+  // the client has one, bounds each round trip).
+  ub4 noLimit = 0;
+  check(api_.AttrSet(server_, OCI_HTYPE_SERVER, &noLimit, sizeof noLimit, OCI_ATTR_RECEIVE_TIMEOUT, err_));
   if (library_->version().major >= kCallTimeoutMajor) {
     ub4 limit = kCallTimeoutMs;
     check(api_.AttrSet(svc_, OCI_HTYPE_SVCCTX, &limit, sizeof limit, OCI_ATTR_CALL_TIMEOUT, err_));

@@ -46,6 +46,13 @@ inline constexpr unsigned kPrefetchRows = 500;
 // the report's slowest statement on a loaded server, only a backstop for a
 // network that is gone without the client noticing.
 inline constexpr oci::ub4 kCallTimeoutMs = 30u * 60u * 1000u;
+// The longest the client waits for the network and the server while it
+// connects and logs on (OCI_ATTR_SEND_TIMEOUT and OCI_ATTR_RECEIVE_TIMEOUT,
+// every client the driver takes): a server or listener that does not
+// answer, or a logon that hangs, ends in an error (ORA-12609) instead of
+// holding the window's connect. A host that never takes the TCP connection
+// is left to the system's own connect time limit.
+inline constexpr oci::ub4 kConnectTimeoutMs = 60u * 1000u;
 // Client major version from which the call time limit exists.
 inline constexpr int kCallTimeoutMajor = 18;
 

@@ -1,0 +1,63 @@
+// Faults of the Oracle driver's session found by review, each with the case
+// that shows it, run against the client stand-in (or, for the break
+// thread, against the break sender alone).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include "db/oracle/break_sender.h"
+#include "db/oracle/oci_api.h"
+#include "db/session_lost.h"
+#include "drivers/raised_error.h"
+#include "drivers/standin_client_fixture.h"
+
+namespace rs::db::oracle {
+namespace {
+
+using test::raised;
+using test::Raised;
+using namespace standin_fixture;
+
+class DriverFaults : public StandInClient {};
+
+struct SlowConnectCase {
+  const char* step;
+  int major, minor;
+};
+
+// The server answers a connect step ten minutes late: the connect fails at
+// the driver's time limit (the stand-in's clock jumps to it) instead of
+// waiting, on an 11.2 client (no call time limit) as on a 19c one.
+TEST_F(DriverFaults, AConnectThatHangsEndsAtTheNetworkTimeLimit) {
+  const std::vector<SlowConnectCase> cases = {{"attach", 19, 24}, {"logon", 19, 24}, {"attach", 11, 2},
+                                              {"logon", 11, 2}};
+  pin();
+  for (const SlowConnectCase& c : cases) {
+    SCOPED_TRACE(std::string(c.step) + " on " + std::to_string(c.major) + "." + std::to_string(c.minor));
+    call<void (*)()>("oci_standin_reset")();
+    releaseClient();  // the version is read when the client loads
+    call<void (*)(int, int)>("oci_standin_set_version")(c.major, c.minor);
+    call<void (*)(const char*, int)>("oci_standin_slow_connect")(c.step, 10 * 60 * 1000);
+    const auto start = std::chrono::steady_clock::now();
+    const Raised r = raised([&] { openSession({kIdentifier, test::kTestUser, kPassword}); });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(r.code, "ORA-12609") << r.message;
+    EXPECT_EQ(r.message.find(kPassword), std::string::npos) << r.message;
+    EXPECT_EQ(count("oci_standin_live_handles"), 0);
+  }
+  // A logon that answers within the limit is no fault; after it the
+  // receive limit is lifted: a report's statement may wait far longer for
+  // its first row.
+  call<void (*)()>("oci_standin_reset")();
+  releaseClient();
+  call<void (*)(const char*, int)>("oci_standin_slow_connect")("logon", 200);
+  std::unique_ptr<DriverSession> s = open();
+  EXPECT_EQ(call<unsigned (*)()>("oci_standin_receive_timeout")(), 0u);
+}
+
+}  // namespace
+}  // namespace rs::db::oracle
