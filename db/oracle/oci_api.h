@@ -196,6 +196,11 @@ struct Functions {
   sword(RS_OCI_CALL* LobRead2)(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, oraub8* byte_amtp,
                                oraub8* char_amtp, oraub8 offset, void* bufp, oraub8 bufl, ub1 piece, void* ctxp,
                                void* cbfp, ub2 csid, ub1 csfrm);
+  // Whether a locator holds a temporary LOB (one the server made for a
+  // computed value), which lives until freed or the session ends; and its
+  // freeing (a round trip). Freeing the locator frees no temporary LOB.
+  sword(RS_OCI_CALL* LobIsTemporary)(OCIEnv* envhp, OCIError* errhp, OCILobLocator* locp, int* is_temporary);
+  sword(RS_OCI_CALL* LobFreeTemporary)(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp);
   // The client's own version (not the server's); since 10.2.
   void(RS_OCI_CALL* ClientVersion)(sword* major_version, sword* minor_version, sword* update_num, sword* patch_num,
                                    sword* port_update_num);

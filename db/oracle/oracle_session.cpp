@@ -555,14 +555,22 @@ RowSet OracleSession::runQuery(const std::string& sql, const Binds& binds) {
   ub4 count = 0;
   check(api_.AttrGet(st.get(), OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, err_));
   std::vector<FetchColumn> cols(count);
-  // Locators are released on every path.
+  // Locators are released on every path, a temporary LOB one still holds
+  // (a read that failed) freed first: freeing its locator leaves it on the
+  // server until the session ends. Best effort, on a session still there.
   struct LocatorGuard {
     OracleSession& s;
     std::vector<FetchColumn>& cols;
     ~LocatorGuard() {
       for (auto& c : cols)
-        for (OCILobLocator* l : c.locators)
-          if (l) s.api_.DescriptorFree(l, OCI_DTYPE_LOB);
+        for (OCILobLocator* l : c.locators) {
+          if (!l) continue;
+          int temporary = 0;
+          if (s.state_ == State::Open && s.api_.LobIsTemporary(s.env_, s.err_, l, &temporary) == OCI_SUCCESS &&
+              temporary)
+            s.api_.LobFreeTemporary(s.svc_, s.err_, l);
+          s.api_.DescriptorFree(l, OCI_DTYPE_LOB);
+        }
     }
   } guard{*this, cols};
 
@@ -647,9 +655,12 @@ Cell OracleSession::cellOf(FetchColumn& c, size_t row) {
     case FieldType::Double: std::memcpy(&out.emplace<double>(), p, sizeof(double)); break;
     case FieldType::DateTime: out.emplace<double>(decodeDate(p).days()); break;
     case FieldType::Blob:
-      if (c.external == SQLT_BLOB)
+      if (c.external == SQLT_BLOB) {
         out.emplace<Blob>(readLob(c.locators[row]));
-      else
+        // A BLOB the query computed is a temporary LOB on the server: freed
+        // once read, before the next fetch reuses its locator.
+        freeTemporaryLob(c.locators[row]);
+      } else
         out.emplace<Blob>(p, p + c.lengths[row]);
       break;
     default: out.emplace<std::string>(reinterpret_cast<const char*>(p), c.lengths[row]); break;
@@ -671,6 +682,12 @@ Blob OracleSession::readLob(OCILobLocator* locator) {
   }));
   out.resize(static_cast<size_t>(bytes));
   return out;
+}
+
+void OracleSession::freeTemporaryLob(OCILobLocator* locator) {
+  int temporary = 0;
+  check(api_.LobIsTemporary(env_, err_, locator, &temporary));
+  if (temporary) check(roundTrip([&] { return api_.LobFreeTemporary(svc_, err_, locator); }));
 }
 
 void OracleSession::runExecuteArray(const std::string& sql, const std::vector<std::string>& names,

@@ -126,6 +126,8 @@ class OracleSession final : public DriverSession {
   // The fetched value of row `row` of a column's arrays.
   Cell cellOf(FetchColumn& column, size_t row);
   Blob readLob(oci::OCILobLocator* locator);
+  // Frees the temporary LOB a locator holds, if it holds one.
+  void freeTemporaryLob(oci::OCILobLocator* locator);
 
   // The library outlives every handle taken from it: declared first,
   // destroyed last.

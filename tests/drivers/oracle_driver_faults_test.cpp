@@ -59,5 +59,37 @@ TEST_F(DriverFaults, AConnectThatHangsEndsAtTheNetworkTimeLimit) {
   EXPECT_EQ(call<unsigned (*)()>("oci_standin_receive_timeout")(), 0u);
 }
 
+struct ComputedBlobCase {
+  const char* sql;
+  size_t rows;
+  long temporaryLobs;  // that the server made for the query
+};
+
+// Each computed BLOB is freed once read: freeing its locator does not, and
+// the next fetch of a result longer than one fetch's rows (500) reuses the
+// locators.
+TEST_F(DriverFaults, ABlobTheQueryComputedIsFreedOnTheServer) {
+  std::unique_ptr<DriverSession> s = open();
+  s->executeArray(kInsert, {"CHAVE", "DADOS"}, {std::vector<Value>(501, Value::integer(3)), std::vector<Value>(501, Value::dbl(1))});
+  const std::vector<ComputedBlobCase> cases = {
+      {"SELECT LOGOTIPO FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1", 1, 0},
+      {"SELECT NVL(LOGOTIPO, LOGOTIPO) L FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1", 1, 1},
+      {"SELECT (SELECT NVL(LOGOTIPO, LOGOTIPO) FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1) L "
+       "FROM VORNA.CLAUSULA_IN WHERE CHAVE = 3",
+       501, 501},
+  };
+  for (const ComputedBlobCase& c : cases) {
+    SCOPED_TRACE(c.sql);
+    call<void (*)()>("oci_standin_reset_counts")();
+    const RowSet rows = s->query(c.sql, {});
+    ASSERT_EQ(rows.rowCount(), c.rows);
+    for (size_t r = 0; r < c.rows; ++r) ASSERT_FALSE(std::get<Blob>(rows.cell(r, 0)).empty()) << r;
+    EXPECT_EQ(call<long (*)()>("oci_standin_temporary_lobs")(), 0) << "temporary LOBs were left on the server";
+    // Each value's length and read, and each temporary LOB's free.
+    EXPECT_EQ(call<long (*)(const char*)>("oci_standin_round_trips")("lob"),
+              static_cast<long>(2 * c.rows) + c.temporaryLobs);
+  }
+}
+
 }  // namespace
 }  // namespace rs::db::oracle
