@@ -95,6 +95,9 @@ inline constexpr ub4 OCI_ATTR_PARAM_COUNT = 18;  // ub4, select-list items
 inline constexpr ub4 OCI_ATTR_USERNAME = 22;
 inline constexpr ub4 OCI_ATTR_PASSWORD = 23;
 inline constexpr ub4 OCI_ATTR_STMT_TYPE = 24;  // ub2
+// ub4 on a server handle: OCI_SERVER_NORMAL while the connection is up.
+inline constexpr ub4 OCI_ATTR_SERVER_STATUS = 143;
+inline constexpr ub4 OCI_SERVER_NORMAL = 1;
 inline constexpr ub4 OCI_ATTR_ROWS_FETCHED = 197;
 inline constexpr ub4 OCI_ATTR_CHAR_SIZE = 286;  // ub2, characters
 // ub4 milliseconds on a server handle, 0 none: the longest the client waits

@@ -438,7 +438,9 @@ void OracleSession::fail(sword rc) {
       m.code = c;
     }
     if (m.code == kCancelledCode) cancel_.consume();
-    if (isSessionLostCode(m.code)) state_ = State::Lost;
+    // Gone when the server says so, or when the client found the
+    // connection broken whatever the error's code.
+    if (isSessionLostCode(m.code) || !serverConnected()) state_ = State::Lost;
     // A call that a break was sent for but that ended otherwise (the time
     // limit, say): why the break did not stop it.
     const std::string breakFailure = breaker_ ? breaker_->takeFailure() : "";
@@ -449,10 +451,21 @@ void OracleSession::fail(sword rc) {
                   ", sets no time limit on a call: 18.1 or later does";
       m.text += ")";
     }
+    if (state_ == State::Lost && !isSessionLostCode(m.code)) throw SessionLostError(m.code, m.text);
     throw DatabaseError(m.code, m.text);
   }
   if (rc == OCI_INVALID_HANDLE) throw DatabaseError("", "Oracle client: invalid handle");
   throw DatabaseError("", "Oracle client call failed with status " + std::to_string(rc));
+}
+
+bool OracleSession::serverConnected() const {
+  if (!server_ || !attached_) return true;  // connecting: the error says it all
+  ub4 status = OCI_SERVER_NORMAL;
+  // Read after the error's record (err_ takes this call's own); a status
+  // that cannot be read is no news: the error stands as it is.
+  if (api_.AttrGet(server_, OCI_HTYPE_SERVER, &status, nullptr, OCI_ATTR_SERVER_STATUS, err_) != OCI_SUCCESS)
+    return true;
+  return status == OCI_SERVER_NORMAL;
 }
 
 void OracleSession::bind(Statement& st, std::vector<BindBuffer>& buffers) {

@@ -108,8 +108,12 @@ class OracleSession final : public DriverSession {
   std::string sendBreak();
   // Throws the client's error for a failed call; success with information
   // is success. A call stopped by a break (ORA-01013) forgets the request;
-  // a lost session's code marks the session Lost.
+  // a lost session's code, or a server handle whose connection is down,
+  // marks the session Lost (the error then is a SessionLostError).
   void check(oci::sword rc);
+  // The server handle's status (OCI_ATTR_SERVER_STATUS) says the connection
+  // is up; true when it cannot tell.
+  bool serverConnected() const;
   [[noreturn]] void fail(oci::sword rc);
   // The first diagnostic record of an error or environment handle, without
   // its trailing line break; empty when it has none.

@@ -91,5 +91,52 @@ TEST_F(DriverFaults, ABlobTheQueryComputedIsFreedOnTheServer) {
   }
 }
 
+// The codes after which the session is gone: the session is dropped with
+// its connection, neither rolled back nor ended.
+TEST_F(DriverFaults, ASessionIsKnownLostByItsCodeOrByTheConnectionsStatus) {
+  struct LostCase {
+    const char* error;
+    bool dropsConnection;  // the client found the connection broken
+  };
+  const std::vector<LostCase> cases = {
+      {"ORA-00045: your session has been terminated with no replay", false},
+      {"ORA-01041: internal error. hostdef extension doesn't exist", false},
+      {"ORA-01043: user side memory corruption", false},
+      {"ORA-12571: TNS:packet writer failure", false},
+      {"ORA-27146: post/wait initialization failed", false},
+      {"ORA-56600: an illegal OCI function call was issued", false},
+      {"ORA-12609: TNS:Receive timeout occurred", true},
+  };
+  pin();
+  for (const LostCase& c : cases) {
+    SCOPED_TRACE(c.error);
+    call<void (*)()>("oci_standin_reset")();
+    std::unique_ptr<DriverSession> s = open();
+    call<void (*)(int, const char*)>("oci_standin_fail_execute")(1, c.error);
+    call<void (*)(int)>("oci_standin_failure_drops_connection")(c.dropsConnection);
+    bool lost = false;
+    try {
+      s->execute(kInsert, {{"CHAVE", Value::integer(1)}, {"DADOS", Value::dbl(1)}});
+    } catch (const DatabaseError& e) {
+      EXPECT_EQ(std::string(e.what()), c.error);
+      lost = isSessionLost(e);
+    }
+    EXPECT_TRUE(lost);
+    s.reset();
+    EXPECT_EQ(count("oci_standin_session_ends"), 0);
+    EXPECT_EQ(count("oci_standin_rollbacks") + count("oci_standin_failed_rollbacks"), 0);
+    EXPECT_EQ(count("oci_standin_detaches"), 1);
+  }
+  // An error on a healthy connection loses nothing.
+  call<void (*)()>("oci_standin_reset")();
+  std::unique_ptr<DriverSession> s = open();
+  call<void (*)(int, const char*)>("oci_standin_fail_execute")(1, "ORA-12609: TNS:Receive timeout occurred");
+  const Raised r = raised([&] { s->execute(kInsert, {{"CHAVE", Value::integer(1)}, {"DADOS", Value::dbl(1)}}); });
+  EXPECT_EQ(r.code, "ORA-12609");
+  EXPECT_FALSE(isSessionLostCode(r.code));
+  s.reset();
+  EXPECT_EQ(count("oci_standin_session_ends"), 1);
+}
+
 }  // namespace
 }  // namespace rs::db::oracle
