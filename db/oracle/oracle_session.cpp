@@ -43,12 +43,20 @@ bool isDml(ub2 type) {
   return type == OCI_STMT_INSERT || type == OCI_STMT_UPDATE || type == OCI_STMT_DELETE || type == OCI_STMT_MERGE;
 }
 
-ub2 externalType(BindKind k) {
+// The longest RAW in SQL (SQL Language Reference, "RAW and LONG RAW Data
+// Types": 2000 bytes unless MAX_STRING_SIZE is EXTENDED).
+constexpr size_t kMaxRawBytes = 2000;
+
+// `element`: the widest value bound. Bytes go as RAW (SQLT_BIN), which a
+// WHERE clause may compare; only longer ones as LONG RAW (SQLT_LBI), which
+// Oracle takes for a BLOB or LONG RAW column's value and refuses anywhere
+// else (ORA-00997).
+ub2 externalType(BindKind k, size_t element) {
   switch (k) {
     case BindKind::Integer: return SQLT_INT;
     case BindKind::Float: return SQLT_FLT;
     case BindKind::Date: return SQLT_DAT;
-    case BindKind::Bytes: return SQLT_LBI;
+    case BindKind::Bytes: return element <= kMaxRawBytes ? SQLT_BIN : SQLT_LBI;
     case BindKind::Null:
     case BindKind::Text: return SQLT_CHR;
   }
@@ -209,8 +217,8 @@ struct OracleSession::BindBuffer {
   void fill(const std::string& name, BindKind kind, const Value* values, size_t rows, size_t elementBytes) {
     placeholder = ":" + name;
     single = false;
-    type = externalType(kind);
     element = elementBytes;
+    type = externalType(kind, element);
     const std::optional<size_t> bytes = checkedProduct(element, rows);
     if (!bytes) throw Error("Array bind: the values of :" + name + " do not fit in memory");
     data.assign(*bytes, 0);

@@ -138,5 +138,36 @@ TEST_F(DriverFaults, ASessionIsKnownLostByItsCodeOrByTheConnectionsStatus) {
   EXPECT_EQ(count("oci_standin_session_ends"), 1);
 }
 
+// Bytes compared in a WHERE clause must go as RAW: Oracle refuses LONG RAW
+// there (ORA-00997). Longer than RAW's 2000 bytes, they go as LONG RAW,
+// which a BLOB column's value takes.
+TEST_F(DriverFaults, BytesAreBoundAsRawUpToRawsLimit) {
+  std::unique_ptr<DriverSession> s = open();
+  const RowSet rows = s->query("SELECT CODIGO_EMPRESA FROM VORNA_FIS.EMPRESA WHERE :B IS NOT NULL",
+                               {{"B", Value::blob({1, 2})}});
+  EXPECT_EQ(rows.rowCount(), 2u);
+
+  struct SizeCase {
+    size_t bytes;
+    unsigned type;
+  };
+  const char* update = "UPDATE VORNA_FIS.EMPRESA SET LOGOTIPO = :B WHERE CODIGO_EMPRESA = 2";
+  const std::vector<SizeCase> cases = {{1, oci::SQLT_BIN}, {2000, oci::SQLT_BIN}, {2001, oci::SQLT_LBI},
+                                       {70000, oci::SQLT_LBI}};
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    call<void (*)()>("oci_standin_reset_counts")();
+    const Blob value(c.bytes, 0x5a);
+    s->execute(update, {{"B", Value::blob(value)}});
+    EXPECT_EQ(call<unsigned (*)(int, const char*)>("oci_standin_execute_bind_type")(0, "B"), c.type);
+    const RowSet back = s->query("SELECT LOGOTIPO FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 2", {});
+    EXPECT_EQ(std::get<Blob>(back.cell(0, 0)), value);
+  }
+  // An array takes the type of its widest value.
+  call<void (*)()>("oci_standin_reset_counts")();
+  s->executeArray(update, {"B"}, {{Value::blob({1}), Value::blob(Blob(2001, 1))}});
+  EXPECT_EQ(call<unsigned (*)(int, const char*)>("oci_standin_execute_bind_type")(0, "B"), oci::SQLT_LBI);
+}
+
 }  // namespace
 }  // namespace rs::db::oracle
