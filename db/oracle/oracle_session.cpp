@@ -30,6 +30,10 @@ constexpr size_t kMaxElementBytes = std::numeric_limits<ub2>::max();
 
 constexpr sb2 kNullIndicator = -1;
 
+// ORA-24344, success with compilation error: the information that comes
+// with OCI_SUCCESS_WITH_INFO when DDL created an object that does not compile.
+constexpr sb4 kCompiledWithErrors = 24344;
+
 const OraText* oraText(const std::string& s) { return reinterpret_cast<const OraText*>(s.data()); }
 
 // The error's text without its "CODE: " prefix, to rebuild it.
@@ -421,7 +425,15 @@ std::string OracleSession::unsafeMessage() const {
 }
 
 void OracleSession::check(sword rc) {
-  if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) fail(rc);
+  if (rc == OCI_SUCCESS) return;
+  if (rc == OCI_SUCCESS_WITH_INFO) {
+    // Success, unless the information says the statement did not do its
+    // work: DDL that created an object that does not compile (ORA-24344,
+    // a script's CREATE PROCEDURE with errors) is a failed step.
+    sb4 code = 0;
+    if (!err_ || diagnostic(err_, OCI_HTYPE_ERROR, &code).empty() || code != kCompiledWithErrors) return;
+  }
+  fail(rc);
 }
 
 std::string OracleSession::diagnostic(void* handle, ub4 type, sb4* code) const {
@@ -436,7 +448,7 @@ std::string OracleSession::diagnostic(void* handle, ub4 type, sb4* code) const {
 }
 
 void OracleSession::fail(sword rc) {
-  if (rc == OCI_ERROR && err_) {
+  if ((rc == OCI_ERROR || rc == OCI_SUCCESS_WITH_INFO) && err_) {
     sb4 code = 0;
     const std::string text = diagnostic(err_, OCI_HTYPE_ERROR, &code);
     ServerMessage m = splitServerMessage(text);

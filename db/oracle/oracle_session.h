@@ -107,9 +107,10 @@ class OracleSession final : public DriverSession {
   // Sends one break (the break thread); why it failed, empty when sent.
   std::string sendBreak();
   // Throws the client's error for a failed call; success with information
-  // is success. A call stopped by a break (ORA-01013) forgets the request;
-  // a lost session's code, or a server handle whose connection is down,
-  // marks the session Lost (the error then is a SessionLostError).
+  // is success, but for DDL whose object did not compile (ORA-24344). A call
+  // stopped by a break (ORA-01013) forgets the request; a lost session's
+  // code, or a server handle whose connection is down, marks the session
+  // Lost (the error then is a SessionLostError).
   void check(oci::sword rc);
   // The server handle's status (OCI_ATTR_SERVER_STATUS) says the connection
   // is up; true when it cannot tell.

@@ -169,5 +169,34 @@ TEST_F(DriverFaults, BytesAreBoundAsRawUpToRawsLimit) {
   EXPECT_EQ(call<unsigned (*)(int, const char*)>("oci_standin_execute_bind_type")(0, "B"), oci::SQLT_LBI);
 }
 
+struct InfoCase {
+  const char* info;
+  const char* code;  // what the statement raises
+};
+
+// Success with information is success, but for DDL whose object does not
+// compile: a script's step that failed.
+TEST_F(DriverFaults, DdlThatDoesNotCompileIsAnErrorThoughTheClientSaysSuccessWithInfo) {
+  const std::vector<InfoCase> cases = {
+      {"ORA-24344: success with compilation error", "ORA-24344"},
+      {"ORA-28002: the password will expire within 7 days", "(no error)"},
+  };
+  pin();
+  for (const InfoCase& c : cases) {
+    SCOPED_TRACE(c.info);
+    call<void (*)()>("oci_standin_reset")();
+    std::unique_ptr<DriverSession> s = open();
+    call<void (*)(int, const char*)>("oci_standin_execute_info")(1, c.info);
+    const Raised r = raised([&] { s->execute(kInsert, {{"CHAVE", Value::integer(1)}, {"DADOS", Value::dbl(1)}}); });
+    EXPECT_EQ(r.code, c.code) << r.message;
+    if (std::string(c.code) != "(no error)") {
+      EXPECT_EQ(r.message, c.info);
+    }
+    // The session goes on.
+    EXPECT_EQ(raised([&] { s->execute(kInsert, {{"CHAVE", Value::integer(2)}, {"DADOS", Value::dbl(2)}}); }).code,
+              "(no error)");
+  }
+}
+
 }  // namespace
 }  // namespace rs::db::oracle
