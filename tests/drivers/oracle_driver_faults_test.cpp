@@ -198,5 +198,29 @@ TEST_F(DriverFaults, DdlThatDoesNotCompileIsAnErrorThoughTheClientSaysSuccessWit
   }
 }
 
+// A break thread that cannot start: the request returns, nothing waits for
+// a break that was never sent, and the reason is kept for the statement's
+// error. The next request starts the thread.
+TEST(BreakSenderFaults, AThreadThatCannotStartLeavesNothingWaiting) {
+  std::atomic<int> sent{0};
+  int starts = 0;
+  BreakSender sender([&] { return ++sent, std::string(); },
+                     [&](std::function<void()> serve) {
+                       if (++starts == 1)
+                         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+                       return std::thread(std::move(serve));
+                     });
+  sender.send();
+  std::future<void> idle = std::async(std::launch::async, [&] { sender.waitIdle(); });
+  ASSERT_EQ(idle.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "waitIdle waits for no break";
+  EXPECT_NE(sender.takeFailure().find("the break thread could not start"), std::string::npos);
+  EXPECT_FALSE(sender.takeDelivered());
+  EXPECT_EQ(sent, 0);
+  sender.send();
+  sender.waitIdle();
+  EXPECT_EQ(sent, 1);
+  EXPECT_TRUE(sender.takeDelivered());
+}
+
 }  // namespace
 }  // namespace rs::db::oracle
