@@ -70,7 +70,8 @@ struct ComputedBlobCase {
 // locators.
 TEST_F(DriverFaults, ABlobTheQueryComputedIsFreedOnTheServer) {
   std::unique_ptr<DriverSession> s = open();
-  s->executeArray(kInsert, {"CHAVE", "DADOS"}, {std::vector<Value>(501, Value::integer(3)), std::vector<Value>(501, Value::dbl(1))});
+  s->executeArray(kInsert, {"CHAVE", "DADOS"},
+                  {std::vector<Value>(501, Value::integer(3)), std::vector<Value>(501, Value::dbl(1))});
   const std::vector<ComputedBlobCase> cases = {
       {"SELECT LOGOTIPO FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1", 1, 0},
       {"SELECT NVL(LOGOTIPO, LOGOTIPO) L FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1", 1, 1},

@@ -59,7 +59,9 @@ void runLong(SvcCtxHandle* svc) {
 // compared in upper case; quoted text is not told apart).
 bool boundInWhereClause(const std::string& sql, const std::string& name) {
   const std::string text = asciiUpper(sql);
-  auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#'; };
+  auto isWordChar = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#';
+  };
   size_t where = std::string::npos;
   for (size_t at = text.find("WHERE"); at != std::string::npos; at = text.find("WHERE", at + 1))
     if ((at == 0 || !isWordChar(text[at - 1])) && (at + 5 >= text.size() || !isWordChar(text[at + 5]))) {
