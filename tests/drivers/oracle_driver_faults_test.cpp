@@ -92,6 +92,22 @@ TEST_F(DriverFaults, ABlobTheQueryComputedIsFreedOnTheServer) {
   }
 }
 
+// A read that fails leaves the temporary LOBs of the rows not read in
+// their locators: they are freed with them.
+TEST_F(DriverFaults, TheTemporaryLobsOfAFailedQueryAreFreedToo) {
+  std::unique_ptr<DriverSession> s = open();
+  s->executeArray(kInsert, {"CHAVE", "DADOS"},
+                  {std::vector<Value>(3, Value::integer(3)), std::vector<Value>(3, Value::dbl(1))});
+  call<void (*)(int, const char*)>("oci_standin_fail_lob_read")(2, "ORA-01555: snapshot too old");
+  const Raised r = raised([&] {
+    s->query("SELECT (SELECT NVL(LOGOTIPO, LOGOTIPO) FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1) L "
+             "FROM VORNA.CLAUSULA_IN WHERE CHAVE = 3",
+             {});
+  });
+  EXPECT_EQ(r.code, "ORA-01555") << r.message;
+  EXPECT_EQ(call<long (*)()>("oci_standin_temporary_lobs")(), 0) << "temporary LOBs were left on the server";
+}
+
 // The codes after which the session is gone: the session is dropped with
 // its connection, neither rolled back nor ended.
 TEST_F(DriverFaults, ASessionIsKnownLostByItsCodeOrByTheConnectionsStatus) {

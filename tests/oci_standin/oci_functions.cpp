@@ -760,6 +760,8 @@ OCI_STANDIN_EXPORT sword OCI_STANDIN_CALL OCILobRead2(void* svc, void* err, void
     if (*byteAmount == 0) throw unimplemented("reads a LOB only with the amount given (streaming is not modelled)");
     activeSession(ctx);
     serverCall(ctx, Trip::Lob, [&] {
+      State& s = state();
+      if (++s.lobReads == s.failLobReadAt && !s.faultsHeld) throw errorFromText(s.lobReadError);
       const std::vector<uint8_t>& bytes = *locator->bytes;
       // OCILobRead2: the offset counts bytes from 1 for a BLOB. What an
       // offset past the end answers in OCI_ONE_PIECE mode the guide does

@@ -85,6 +85,11 @@ OCI_STANDIN_EXPORT void oci_standin_execute_info(int nth, const char* message) {
 // Attributes, OCI_ATTR_SERVER_STATUS: the client's own view of the
 // connection).
 OCI_STANDIN_EXPORT void oci_standin_failure_drops_connection(int on) { state().failureDropsConnection = on != 0; }
+// The n-th OCILobRead2 since the reset (1-based) fails with `message`.
+OCI_STANDIN_EXPORT void oci_standin_fail_lob_read(int nth, const char* message) {
+  state().failLobReadAt = nth;
+  state().lobReadError = text(message);
+}
 OCI_STANDIN_EXPORT void oci_standin_clear_faults() {
   State& s = state();
   s.environmentError.clear();

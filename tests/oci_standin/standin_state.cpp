@@ -60,6 +60,9 @@ void State::reset() {
   infoExecuteAt = 0;
   executeInfo.clear();
   failureDropsConnection = false;
+  failLobReadAt = 0;
+  lobReadError.clear();
+  lobReads = 0;
 }
 
 }  // namespace rs::oci_standin

@@ -67,6 +67,10 @@ struct State {
   // record.
   int infoExecuteAt = 0;
   std::string executeInfo;
+  // The n-th LOB read since the reset fails with this error.
+  int failLobReadAt = 0;
+  std::string lobReadError;
+  std::atomic<int> lobReads{0};
   // The failing execute (failExecuteAt) also breaks the connection.
   bool failureDropsConnection = false;
   // While on, statements meet none of the faults above but the
