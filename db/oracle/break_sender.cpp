@@ -4,7 +4,10 @@
 
 namespace rs::db::oracle {
 
-BreakSender::BreakSender(std::function<std::string()> sendBreak) : sendBreak_(std::move(sendBreak)) {}
+BreakSender::BreakSender(std::function<std::string()> sendBreak, ThreadStarter startThread)
+    : sendBreak_(std::move(sendBreak)), startThread_(std::move(startThread)) {
+  if (!startThread_) startThread_ = [](std::function<void()> serve) { return std::thread(std::move(serve)); };
+}
 
 BreakSender::~BreakSender() {
   {
@@ -15,12 +18,25 @@ BreakSender::~BreakSender() {
   if (thread_.joinable()) thread_.join();
 }
 
-void BreakSender::send() {
+void BreakSender::send() noexcept {
   {
     std::lock_guard lock(mutex_);
     if (requested_ || sending_) return;
+    // The request is recorded only once a thread will serve it: one left
+    // without a thread would keep waitIdle() waiting for good, and the next
+    // statement with it.
+    if (!thread_.joinable()) {
+      try {
+        thread_ = startThread_([this] { serve(); });
+      } catch (const std::exception& e) {
+        failure_ = std::string("the break thread could not start: ") + e.what();
+        return;
+      } catch (...) {
+        failure_ = "the break thread could not start";
+        return;
+      }
+    }
     requested_ = true;
-    if (!thread_.joinable()) thread_ = std::thread([this] { serve(); });
   }
   wake_.notify_one();
 }

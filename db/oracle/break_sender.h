@@ -13,17 +13,22 @@ namespace rs::db::oracle {
 
 class BreakSender {
  public:
+  // Starts the thread that runs `serve`; may throw (std::system_error when
+  // the system has no thread to give).
+  using ThreadStarter = std::function<std::thread(std::function<void()> serve)>;
   // `sendBreak` sends one break and returns why it failed (empty: sent).
-  explicit BreakSender(std::function<std::string()> sendBreak);
+  // `startThread` replaces std::thread's own start (tests).
+  explicit BreakSender(std::function<std::string()> sendBreak, ThreadStarter startThread = {});
   // Waits for a break being sent.
   ~BreakSender();
   BreakSender(const BreakSender&) = delete;
   BreakSender& operator=(const BreakSender&) = delete;
 
-  // Any thread; returns at once. Has a break sent, unless one is being
-  // sent already (it serves this request too). The thread starts with the
-  // first break.
-  void send();
+  // Any thread; returns at once, never throws. Has a break sent, unless
+  // one is being sent already (it serves this request too). The thread
+  // starts with the first break; when it cannot start, no break is sent
+  // and takeFailure() says why.
+  void send() noexcept;
   // Waits until no break is being sent.
   void waitIdle();
   // Why the breaks sent since the last look failed; empty when they did not.
@@ -35,6 +40,7 @@ class BreakSender {
   void serve();
 
   std::function<std::string()> sendBreak_;
+  ThreadStarter startThread_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable idle_;

@@ -40,6 +40,8 @@ std::vector<std::string> resolve(const std::function<void*(const char*)>& lookup
   load(lookup, f.Ping, "OCIPing", missing);
   load(lookup, f.LobGetLength2, "OCILobGetLength2", missing);
   load(lookup, f.LobRead2, "OCILobRead2", missing);
+  load(lookup, f.LobIsTemporary, "OCILobIsTemporary", missing);
+  load(lookup, f.LobFreeTemporary, "OCILobFreeTemporary", missing);
   load(lookup, f.ClientVersion, "OCIClientVersion", missing);
   return missing;
 }

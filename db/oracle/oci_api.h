@@ -95,8 +95,17 @@ inline constexpr ub4 OCI_ATTR_PARAM_COUNT = 18;  // ub4, select-list items
 inline constexpr ub4 OCI_ATTR_USERNAME = 22;
 inline constexpr ub4 OCI_ATTR_PASSWORD = 23;
 inline constexpr ub4 OCI_ATTR_STMT_TYPE = 24;  // ub2
+// ub4 on a server handle: OCI_SERVER_NORMAL while the connection is up.
+inline constexpr ub4 OCI_ATTR_SERVER_STATUS = 143;
+inline constexpr ub4 OCI_SERVER_NORMAL = 1;
 inline constexpr ub4 OCI_ATTR_ROWS_FETCHED = 197;
 inline constexpr ub4 OCI_ATTR_CHAR_SIZE = 286;  // ub2, characters
+// ub4 milliseconds on a server handle, 0 none: the longest the client waits
+// for the network to take what it sends, and for the server's answer
+// (clients 11.1 and later; on 11.2 and later a receive that times out
+// fails with ORA-12609).
+inline constexpr ub4 OCI_ATTR_SEND_TIMEOUT = 435;
+inline constexpr ub4 OCI_ATTR_RECEIVE_TIMEOUT = 436;
 // ub4 milliseconds on a service context: the longest one round trip may
 // take before the client gives it up (clients 18.1 and later).
 inline constexpr ub4 OCI_ATTR_CALL_TIMEOUT = 531;
@@ -190,6 +199,11 @@ struct Functions {
   sword(RS_OCI_CALL* LobRead2)(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp, oraub8* byte_amtp,
                                oraub8* char_amtp, oraub8 offset, void* bufp, oraub8 bufl, ub1 piece, void* ctxp,
                                void* cbfp, ub2 csid, ub1 csfrm);
+  // Whether a locator holds a temporary LOB (one the server made for a
+  // computed value), which lives until freed or the session ends; and its
+  // freeing (a round trip). Freeing the locator frees no temporary LOB.
+  sword(RS_OCI_CALL* LobIsTemporary)(OCIEnv* envhp, OCIError* errhp, OCILobLocator* locp, int* is_temporary);
+  sword(RS_OCI_CALL* LobFreeTemporary)(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator* locp);
   // The client's own version (not the server's); since 10.2.
   void(RS_OCI_CALL* ClientVersion)(sword* major_version, sword* minor_version, sword* update_num, sword* patch_num,
                                    sword* port_update_num);

@@ -30,6 +30,10 @@ constexpr size_t kMaxElementBytes = std::numeric_limits<ub2>::max();
 
 constexpr sb2 kNullIndicator = -1;
 
+// ORA-24344, success with compilation error: the information that comes
+// with OCI_SUCCESS_WITH_INFO when DDL created an object that does not compile.
+constexpr sb4 kCompiledWithErrors = 24344;
+
 const OraText* oraText(const std::string& s) { return reinterpret_cast<const OraText*>(s.data()); }
 
 // The error's text without its "CODE: " prefix, to rebuild it.
@@ -43,12 +47,20 @@ bool isDml(ub2 type) {
   return type == OCI_STMT_INSERT || type == OCI_STMT_UPDATE || type == OCI_STMT_DELETE || type == OCI_STMT_MERGE;
 }
 
-ub2 externalType(BindKind k) {
+// The longest RAW in SQL (SQL Language Reference, "RAW and LONG RAW Data
+// Types": 2000 bytes unless MAX_STRING_SIZE is EXTENDED).
+constexpr size_t kMaxRawBytes = 2000;
+
+// `element`: the widest value bound. Bytes go as RAW (SQLT_BIN), which a
+// WHERE clause may compare; only longer ones as LONG RAW (SQLT_LBI), which
+// Oracle takes for a BLOB or LONG RAW column's value and refuses anywhere
+// else (ORA-00997).
+ub2 externalType(BindKind k, size_t element) {
   switch (k) {
     case BindKind::Integer: return SQLT_INT;
     case BindKind::Float: return SQLT_FLT;
     case BindKind::Date: return SQLT_DAT;
-    case BindKind::Bytes: return SQLT_LBI;
+    case BindKind::Bytes: return element <= kMaxRawBytes ? SQLT_BIN : SQLT_LBI;
     case BindKind::Null:
     case BindKind::Text: return SQLT_CHR;
   }
@@ -209,8 +221,8 @@ struct OracleSession::BindBuffer {
   void fill(const std::string& name, BindKind kind, const Value* values, size_t rows, size_t elementBytes) {
     placeholder = ":" + name;
     single = false;
-    type = externalType(kind);
     element = elementBytes;
+    type = externalType(kind, element);
     const std::optional<size_t> bytes = checkedProduct(element, rows);
     if (!bytes) throw Error("Array bind: the values of :" + name + " do not fit in memory");
     data.assign(*bytes, 0);
@@ -270,6 +282,12 @@ void OracleSession::connect(const ConnectParams& p) {
   alloc(reinterpret_cast<void**>(&svc_), OCI_HTYPE_SVCCTX);
   alloc(reinterpret_cast<void**>(&session_), OCI_HTYPE_SESSION);
 
+  // Set before the attach, so that they bound the connect and the logon
+  // on clients without a call time limit too (before 18.1). The send limit
+  // stays: a send that waits that long means a network that is gone.
+  ub4 connectLimit = kConnectTimeoutMs;
+  check(api_.AttrSet(server_, OCI_HTYPE_SERVER, &connectLimit, sizeof connectLimit, OCI_ATTR_SEND_TIMEOUT, err_));
+  check(api_.AttrSet(server_, OCI_HTYPE_SERVER, &connectLimit, sizeof connectLimit, OCI_ATTR_RECEIVE_TIMEOUT, err_));
   check(api_.ServerAttach(server_, err_, oraText(p.database), static_cast<sb4>(p.database.size()), OCI_DEFAULT));
   attached_ = true;
   check(api_.AttrSet(svc_, OCI_HTYPE_SVCCTX, server_, 0, OCI_ATTR_SERVER, err_));
@@ -280,6 +298,11 @@ void OracleSession::connect(const ConnectParams& p) {
   check(api_.SessionBegin(svc_, err_, session_, OCI_CRED_RDBMS, OCI_STMT_CACHE));
   begun_ = true;
   check(api_.AttrSet(svc_, OCI_HTYPE_SVCCTX, session_, 0, OCI_ATTR_SESSION, err_));
+  // A report's statement may keep the server busy far longer before its
+  // first answer: no receive limit from here on (the call time limit, where
+  // the client has one, bounds each round trip).
+  ub4 noLimit = 0;
+  check(api_.AttrSet(server_, OCI_HTYPE_SERVER, &noLimit, sizeof noLimit, OCI_ATTR_RECEIVE_TIMEOUT, err_));
   if (library_->version().major >= kCallTimeoutMajor) {
     ub4 limit = kCallTimeoutMs;
     check(api_.AttrSet(svc_, OCI_HTYPE_SVCCTX, &limit, sizeof limit, OCI_ATTR_CALL_TIMEOUT, err_));
@@ -402,7 +425,15 @@ std::string OracleSession::unsafeMessage() const {
 }
 
 void OracleSession::check(sword rc) {
-  if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) fail(rc);
+  if (rc == OCI_SUCCESS) return;
+  if (rc == OCI_SUCCESS_WITH_INFO) {
+    // Success, unless the information says the statement did not do its
+    // work: DDL that created an object that does not compile (ORA-24344,
+    // a script's CREATE PROCEDURE with errors) is a failed step.
+    sb4 code = 0;
+    if (!err_ || diagnostic(err_, OCI_HTYPE_ERROR, &code).empty() || code != kCompiledWithErrors) return;
+  }
+  fail(rc);
 }
 
 std::string OracleSession::diagnostic(void* handle, ub4 type, sb4* code) const {
@@ -417,7 +448,7 @@ std::string OracleSession::diagnostic(void* handle, ub4 type, sb4* code) const {
 }
 
 void OracleSession::fail(sword rc) {
-  if (rc == OCI_ERROR && err_) {
+  if ((rc == OCI_ERROR || rc == OCI_SUCCESS_WITH_INFO) && err_) {
     sb4 code = 0;
     const std::string text = diagnostic(err_, OCI_HTYPE_ERROR, &code);
     ServerMessage m = splitServerMessage(text);
@@ -427,7 +458,9 @@ void OracleSession::fail(sword rc) {
       m.code = c;
     }
     if (m.code == kCancelledCode) cancel_.consume();
-    if (isSessionLostCode(m.code)) state_ = State::Lost;
+    // Gone when the server says so, or when the client found the
+    // connection broken whatever the error's code.
+    if (isSessionLostCode(m.code) || !serverConnected()) state_ = State::Lost;
     // A call that a break was sent for but that ended otherwise (the time
     // limit, say): why the break did not stop it.
     const std::string breakFailure = breaker_ ? breaker_->takeFailure() : "";
@@ -438,10 +471,21 @@ void OracleSession::fail(sword rc) {
                   ", sets no time limit on a call: 18.1 or later does";
       m.text += ")";
     }
+    if (state_ == State::Lost && !isSessionLostCode(m.code)) throw SessionLostError(m.code, m.text);
     throw DatabaseError(m.code, m.text);
   }
   if (rc == OCI_INVALID_HANDLE) throw DatabaseError("", "Oracle client: invalid handle");
   throw DatabaseError("", "Oracle client call failed with status " + std::to_string(rc));
+}
+
+bool OracleSession::serverConnected() const {
+  if (!server_ || !attached_) return true;  // connecting: the error says it all
+  ub4 status = OCI_SERVER_NORMAL;
+  // Read after the error's record (err_ takes this call's own); a status
+  // that cannot be read is no news: the error stands as it is.
+  if (api_.AttrGet(server_, OCI_HTYPE_SERVER, &status, nullptr, OCI_ATTR_SERVER_STATUS, err_) != OCI_SUCCESS)
+    return true;
+  return status == OCI_SERVER_NORMAL;
 }
 
 void OracleSession::bind(Statement& st, std::vector<BindBuffer>& buffers) {
@@ -544,14 +588,22 @@ RowSet OracleSession::runQuery(const std::string& sql, const Binds& binds) {
   ub4 count = 0;
   check(api_.AttrGet(st.get(), OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, err_));
   std::vector<FetchColumn> cols(count);
-  // Locators are released on every path.
+  // Locators are released on every path, a temporary LOB one still holds
+  // (a read that failed) freed first: freeing its locator leaves it on the
+  // server until the session ends. Best effort, on a session still there.
   struct LocatorGuard {
     OracleSession& s;
     std::vector<FetchColumn>& cols;
     ~LocatorGuard() {
       for (auto& c : cols)
-        for (OCILobLocator* l : c.locators)
-          if (l) s.api_.DescriptorFree(l, OCI_DTYPE_LOB);
+        for (OCILobLocator* l : c.locators) {
+          if (!l) continue;
+          int temporary = 0;
+          if (s.state_ == State::Open && s.api_.LobIsTemporary(s.env_, s.err_, l, &temporary) == OCI_SUCCESS &&
+              temporary)
+            s.api_.LobFreeTemporary(s.svc_, s.err_, l);
+          s.api_.DescriptorFree(l, OCI_DTYPE_LOB);
+        }
     }
   } guard{*this, cols};
 
@@ -636,9 +688,12 @@ Cell OracleSession::cellOf(FetchColumn& c, size_t row) {
     case FieldType::Double: std::memcpy(&out.emplace<double>(), p, sizeof(double)); break;
     case FieldType::DateTime: out.emplace<double>(decodeDate(p).days()); break;
     case FieldType::Blob:
-      if (c.external == SQLT_BLOB)
+      if (c.external == SQLT_BLOB) {
         out.emplace<Blob>(readLob(c.locators[row]));
-      else
+        // A BLOB the query computed is a temporary LOB on the server: freed
+        // once read, before the next fetch reuses its locator.
+        freeTemporaryLob(c.locators[row]);
+      } else
         out.emplace<Blob>(p, p + c.lengths[row]);
       break;
     default: out.emplace<std::string>(reinterpret_cast<const char*>(p), c.lengths[row]); break;
@@ -660,6 +715,12 @@ Blob OracleSession::readLob(OCILobLocator* locator) {
   }));
   out.resize(static_cast<size_t>(bytes));
   return out;
+}
+
+void OracleSession::freeTemporaryLob(OCILobLocator* locator) {
+  int temporary = 0;
+  check(api_.LobIsTemporary(env_, err_, locator, &temporary));
+  if (temporary) check(roundTrip([&] { return api_.LobFreeTemporary(svc_, err_, locator); }));
 }
 
 void OracleSession::runExecuteArray(const std::string& sql, const std::vector<std::string>& names,

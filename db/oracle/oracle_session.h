@@ -56,6 +56,13 @@ inline constexpr unsigned kPrefetchRows = 5000;
 // the report's slowest statement on a loaded server, only a backstop for a
 // network that is gone without the client noticing.
 inline constexpr oci::ub4 kCallTimeoutMs = 30u * 60u * 1000u;
+// The longest the client waits for the network and the server while it
+// connects and logs on (OCI_ATTR_SEND_TIMEOUT and OCI_ATTR_RECEIVE_TIMEOUT,
+// every client the driver takes): a server or listener that does not
+// answer, or a logon that hangs, ends in an error (ORA-12609) instead of
+// holding the window's connect. A host that never takes the TCP connection
+// is left to the system's own connect time limit.
+inline constexpr oci::ub4 kConnectTimeoutMs = 60u * 1000u;
 // Client major version from which the call time limit exists.
 inline constexpr int kCallTimeoutMajor = 18;
 
@@ -110,9 +117,14 @@ class OracleSession final : public DriverSession {
   // Sends one break (the break thread); why it failed, empty when sent.
   std::string sendBreak();
   // Throws the client's error for a failed call; success with information
-  // is success. A call stopped by a break (ORA-01013) forgets the request;
-  // a lost session's code marks the session Lost.
+  // is success, but for DDL whose object did not compile (ORA-24344). A call
+  // stopped by a break (ORA-01013) forgets the request; a lost session's
+  // code, or a server handle whose connection is down, marks the session
+  // Lost (the error then is a SessionLostError).
   void check(oci::sword rc);
+  // The server handle's status (OCI_ATTR_SERVER_STATUS) says the connection
+  // is up; true when it cannot tell.
+  bool serverConnected() const;
   [[noreturn]] void fail(oci::sword rc);
   // The first diagnostic record of an error or environment handle, without
   // its trailing line break; empty when it has none.
@@ -129,6 +141,8 @@ class OracleSession final : public DriverSession {
   // The fetched value of row `row` of a column's arrays.
   Cell cellOf(FetchColumn& column, size_t row);
   Blob readLob(oci::OCILobLocator* locator);
+  // Frees the temporary LOB a locator holds, if it holds one.
+  void freeTemporaryLob(oci::OCILobLocator* locator);
 
   // The library outlives every handle taken from it: declared first,
   // destroyed last.

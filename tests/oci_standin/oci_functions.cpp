@@ -74,6 +74,8 @@ void dropServerSession(SessionHandle& s) {
   }
   s.cache.clear();
   if (s.server) state().pendingRows = 0;
+  // The session's temporary LOBs end with it.
+  state().temporaryLobs -= s.temporaryLobs->exchange(0);
   s.server.reset();
 }
 
@@ -81,6 +83,11 @@ void freeHandle(Handle* h) {
   if (auto* session = dynamic_cast<SessionHandle*>(h)) dropServerSession(*session);
   if (auto* server = dynamic_cast<ServerHandle*>(h))
     for (SessionHandle* s : server->sessions) s->connection = nullptr;
+  // A temporary LOB outlives its locator: only OCILobFreeTemporary or the
+  // session's end frees it (OCI Programmer's Guide, OCILobFreeTemporary:
+  // "the locator itself is not freed until OCIDescriptorFree() is called";
+  // LOB Developer's Guide, temporary LOBs: one is destroyed only by a
+  // FREETEMPORARY call or the end of its duration).
   delete h;
   state().liveHandles--;
 }
@@ -192,6 +199,24 @@ OCI_STANDIN_EXPORT sword OCI_STANDIN_CALL OCIErrorGet(void* h, ub4 record, ub1* 
   return kSuccess;
 }
 
+namespace {
+
+// A connect step the test made slow (oci_standin_slow_connect): see there.
+void awaitSlowAnswer(const ServerHandle& server, const char* step) {
+  State& s = state();
+  if (s.slowStep != step || s.slowAnswerMs <= 0) return;
+  const ub4 limit = server.receiveTimeoutMs;
+  if (limit != 0 && limit < static_cast<ub4>(s.slowAnswerMs))
+    throw DatabaseError("ORA-12609", "TNS:Receive timeout occurred");
+  const int wait = std::min(s.slowAnswerMs, 10000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+  if (wait < s.slowAnswerMs)
+    throw DatabaseError("ORA-03113", "end-of-file on communication channel (the stand-in's slow " + s.slowStep +
+                                         " never answered)");
+}
+
+}  // namespace
+
 OCI_STANDIN_EXPORT sword OCI_STANDIN_CALL OCIServerAttach(void* srv, void* err, const ub1* link, sb4 length,
                                                           ub4 mode) {
   auto* server = as<ServerHandle>(srv, kHtypeServer);
@@ -202,6 +227,7 @@ OCI_STANDIN_EXPORT sword OCI_STANDIN_CALL OCIServerAttach(void* srv, void* err, 
     state().count(Trip::Attach);
     const std::string identifier(reinterpret_cast<const char*>(link), link ? static_cast<size_t>(length) : 0);
     server->database = databaseFor(identifier);
+    awaitSlowAnswer(*server, "attach");
     server->attached = true;
     server->status = kServerNormal;
     server->breakPending = false;
@@ -235,6 +261,7 @@ OCI_STANDIN_EXPORT sword OCI_STANDIN_CALL OCISessionBegin(void* svc, void* err, 
     if (mode & ~kStmtCache) throw unimplemented("begins sessions in OCI_DEFAULT or OCI_STMT_CACHE mode only");
     if (!ctx->server || !ctx->server->attached) throw DatabaseError("ORA-03114", "not connected to ORACLE");
     state().count(Trip::Logon);
+    awaitSlowAnswer(*ctx->server, "logon");
     auto opened = rs::db::embedded::openServerSession({ctx->server->database, session->userName, session->password});
     // The client commits and rolls back: the server keeps a transaction
     // open across statements, as Oracle does.
@@ -303,8 +330,11 @@ OCI_STANDIN_EXPORT sword OCI_STANDIN_CALL OCIAttrSet(void* h, ub4 htype, void* v
       }
       case kHtypeServer: {
         auto* server = static_cast<ServerHandle*>(h);
+        // Both from clients 11.1 on; 10.2 refuses them (ORA-24315).
+        if ((attr == kAttrReceiveTimeout || attr == kAttrSendTimeout) && state().major < 11) illegalAttribute();
         if (attr == kAttrReceiveTimeout) {
           server->receiveTimeoutMs = u4();
+          state().receiveTimeoutMs = u4();
           return kSuccess;
         }
         if (attr == kAttrSendTimeout) {
@@ -730,6 +760,8 @@ OCI_STANDIN_EXPORT sword OCI_STANDIN_CALL OCILobRead2(void* svc, void* err, void
     if (*byteAmount == 0) throw unimplemented("reads a LOB only with the amount given (streaming is not modelled)");
     activeSession(ctx);
     serverCall(ctx, Trip::Lob, [&] {
+      State& s = state();
+      if (++s.lobReads == s.failLobReadAt && !s.faultsHeld) throw errorFromText(s.lobReadError);
       const std::vector<uint8_t>& bytes = *locator->bytes;
       // OCILobRead2: the offset counts bytes from 1 for a BLOB. What an
       // offset past the end answers in OCI_ONE_PIECE mode the guide does
@@ -764,7 +796,10 @@ OCI_STANDIN_EXPORT sword OCI_STANDIN_CALL OCILobFreeTemporary(void* svc, void* e
     activeSession(ctx);
     // Freeing a temporary LOB tells the server: a round trip.
     serverCall(ctx, Trip::Lob, [&] {
-      if (locator->temporaryCount) --*locator->temporaryCount;
+      if (locator->temporaryCount) {
+        --*locator->temporaryCount;
+        state().temporaryLobs--;
+      }
       locator->temporaryCount.reset();
       locator->temporary = false;
       locator->bytes.reset();

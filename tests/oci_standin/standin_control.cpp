@@ -57,6 +57,39 @@ OCI_STANDIN_EXPORT void oci_standin_fail_rollbacks(int count, const char* messag
   state().failRollbacks = count;
   state().rollbackError = text(message);
 }
+// The server answers the connect step `step` ("attach": the listener and
+// the server's handshake; "logon": the session's authentication) `ms` late.
+// The client waits at most the server handle's OCI_ATTR_RECEIVE_TIMEOUT for
+// an answer; past it the call fails with ORA-12609 (TNS:Receive timeout
+// occurred: what clients 11.2 and later answer, 11.1 ORA-03113; the
+// attribute is documented from the 12.2 OCI Programmer's Guide, Server
+// Handle Attributes, and is there from 11.1). The stand-in's clock jumps:
+// a timeout shorter than the delay fails at once. Without one the call
+// waits the delay, at most 10 s, and then fails with ORA-03113 as a test's
+// hang.
+OCI_STANDIN_EXPORT void oci_standin_slow_connect(const char* step, int ms) {
+  state().slowStep = text(step);
+  state().slowAnswerMs = ms;
+}
+// The n-th execute since the reset runs, then answers
+// OCI_SUCCESS_WITH_INFO with `message` as its record (OCIStmtExecute: DDL
+// creating a stored procedure that does not compile answers so, with
+// ORA-24344 "success with compilation error").
+OCI_STANDIN_EXPORT void oci_standin_execute_info(int nth, const char* message) {
+  state().infoExecuteAt = nth;
+  state().executeInfo = text(message);
+}
+// The failing execute (oci_standin_fail_execute) also breaks the connection:
+// the server handle's OCI_ATTR_SERVER_STATUS turns OCI_SERVER_NOT_CONNECTED
+// whatever the error's code (OCI Programmer's Guide, Server Handle
+// Attributes, OCI_ATTR_SERVER_STATUS: the client's own view of the
+// connection).
+OCI_STANDIN_EXPORT void oci_standin_failure_drops_connection(int on) { state().failureDropsConnection = on != 0; }
+// The n-th OCILobRead2 since the reset (1-based) fails with `message`.
+OCI_STANDIN_EXPORT void oci_standin_fail_lob_read(int nth, const char* message) {
+  state().failLobReadAt = nth;
+  state().lobReadError = text(message);
+}
 OCI_STANDIN_EXPORT void oci_standin_clear_faults() {
   State& s = state();
   s.environmentError.clear();
@@ -97,6 +130,12 @@ OCI_STANDIN_EXPORT int oci_standin_fetches() { return state().fetches; }
 OCI_STANDIN_EXPORT int oci_standin_session_ends() { return state().sessionEnds; }
 OCI_STANDIN_EXPORT int oci_standin_detaches() { return state().detaches; }
 OCI_STANDIN_EXPORT unsigned oci_standin_call_timeout() { return state().callTimeoutMs; }
+// The receive time limit last set on a server handle (0: none).
+OCI_STANDIN_EXPORT unsigned oci_standin_receive_timeout() { return state().receiveTimeoutMs; }
+// Temporary LOBs (a BLOB a query computed) the live sessions hold: neither
+// freed with OCILobFreeTemporary nor gone with their session. Freeing the
+// locator (OCIDescriptorFree) frees none.
+OCI_STANDIN_EXPORT long oci_standin_temporary_lobs() { return state().temporaryLobs; }
 // Iterations of DML executed and not yet committed or rolled back, and
 // those committed, since the reset.
 OCI_STANDIN_EXPORT long oci_standin_pending_rows() { return state().pendingRows; }
@@ -118,6 +157,17 @@ OCI_STANDIN_EXPORT const char* oci_standin_execute_binds(int i) {
   std::lock_guard<std::mutex> hold(state().lock);
   const auto& r = state().executeRecords;
   return i >= 0 && static_cast<size_t>(i) < r.size() ? r[static_cast<size_t>(i)].binds.c_str() : "";
+}
+
+// The external type variable `name` (upper case, no colon) was bound with
+// at execute i; 0 when it was not bound.
+OCI_STANDIN_EXPORT unsigned oci_standin_execute_bind_type(int i, const char* name) {
+  std::lock_guard<std::mutex> hold(state().lock);
+  const auto& r = state().executeRecords;
+  if (i < 0 || static_cast<size_t>(i) >= r.size()) return 0;
+  for (const auto& [bound, type] : r[static_cast<size_t>(i)].types)
+    if (bound == text(name)) return type;
+  return 0;
 }
 
 // The values sent for the recorded variable (DADOS unless set).

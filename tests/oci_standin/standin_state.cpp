@@ -42,6 +42,7 @@ void State::reset() {
   envCreations = 0;
   executing = 0;
   callTimeoutMs = 0;
+  receiveTimeoutMs = 0;
   recordedVariable = "DADOS";
   major = 19;
   minor = 24;
@@ -54,6 +55,14 @@ void State::reset() {
   rollbackError.clear();
   longExecuteAt = longFetchAt = longCallLimitMs = 0;
   lateBreak = blockBreaks = failBreaks = faultsHeld = false;
+  slowStep.clear();
+  slowAnswerMs = 0;
+  infoExecuteAt = 0;
+  executeInfo.clear();
+  failureDropsConnection = false;
+  failLobReadAt = 0;
+  lobReadError.clear();
+  lobReads = 0;
 }
 
 }  // namespace rs::oci_standin

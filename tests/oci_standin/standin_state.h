@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/oci_standin/oci_types.h"
@@ -22,6 +23,7 @@ struct ExecuteRecord {
   ub4 iters = 0;
   ub4 mode = 0;
   std::string binds;  // the placeholders bound, ",":-separated, in bind order
+  std::vector<std::pair<std::string, ub2>> types;  // each variable's external type
 };
 
 struct State {
@@ -34,7 +36,10 @@ struct State {
       breaks{0}, breaksReturned{0}, resets{0};
   std::atomic<int> executing{0};
   std::atomic<long> pendingRows{0}, committedRows{0};
-  std::atomic<ub4> callTimeoutMs{0};
+  std::atomic<ub4> callTimeoutMs{0}, receiveTimeoutMs{0};
+  // Temporary LOBs the sessions hold and the client has not freed (the
+  // sum of the live sessions' SessionHandle::temporaryLobs).
+  std::atomic<long> temporaryLobs{0};
   std::vector<ExecuteRecord> executeRecords;
   // The values sent for the recorded variable (oci_standin_record_variable,
   // DADOS unless set): numbers, and texts or bytes (their first bytes and
@@ -55,6 +60,19 @@ struct State {
   std::string rollbackError;
   std::atomic<int> longExecuteAt{0}, longFetchAt{0}, longCallLimitMs{0};
   std::atomic<bool> lateBreak{false}, blockBreaks{false}, failBreaks{false};
+  // A connect step ("attach" or "logon") whose answer comes this late.
+  std::string slowStep;
+  int slowAnswerMs = 0;
+  // The n-th execute runs and answers OCI_SUCCESS_WITH_INFO with this
+  // record.
+  int infoExecuteAt = 0;
+  std::string executeInfo;
+  // The n-th LOB read since the reset fails with this error.
+  int failLobReadAt = 0;
+  std::string lobReadError;
+  std::atomic<int> lobReads{0};
+  // The failing execute (failExecuteAt) also breaks the connection.
+  bool failureDropsConnection = false;
   // While on, statements meet none of the faults above but the
   // environment's (a test's set-up runs its own statements).
   std::atomic<bool> faultsHeld{false};

@@ -1,11 +1,13 @@
 #include "tests/oci_standin/statement_run.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <limits>
 #include <thread>
 
+#include "base/text_encoding.h"
 #include "tests/oci_standin/describe.h"
 #include "tests/oci_standin/external_types.h"
 #include "tests/oci_standin/server_calls.h"
@@ -51,6 +53,28 @@ void runLong(SvcCtxHandle* svc) {
   server.breakPending = false;
   if (svc->session && svc->session->server) svc->session->server->clearCancel();
   throw db::DatabaseError("ORA-01013", "user requested cancel of current operation");
+}
+
+// Whether the placeholder :`name` appears after a WHERE in `sql` (words
+// compared in upper case; quoted text is not told apart).
+bool boundInWhereClause(const std::string& sql, const std::string& name) {
+  const std::string text = asciiUpper(sql);
+  auto isWordChar = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#';
+  };
+  size_t where = std::string::npos;
+  for (size_t at = text.find("WHERE"); at != std::string::npos; at = text.find("WHERE", at + 1))
+    if ((at == 0 || !isWordChar(text[at - 1])) && (at + 5 >= text.size() || !isWordChar(text[at + 5]))) {
+      where = at;
+      break;
+    }
+  if (where == std::string::npos) return false;
+  const std::string placeholder = ":" + name;
+  for (size_t at = text.find(placeholder, where); at != std::string::npos; at = text.find(placeholder, at + 1)) {
+    const size_t end = at + placeholder.size();
+    if (end >= text.size() || !isWordChar(text[end])) return true;
+  }
+  return false;
 }
 
 // A late break reaches the server once its call has ended.
@@ -135,11 +159,16 @@ bool deliverRow(StmtHandle& stmt, size_t row, ub4 element, const std::string& nl
       // A LOB that a query computes, rather than reads from a column, is a
       // temporary LOB, which the client frees (OCI Programmer's Guide,
       // "Temporary LOB Support": SQL functions returning LOBs create them;
-      // OCILobFreeTemporary frees one). A locator fetched into again
-      // without that leaves the earlier one unfreed on the server.
+      // OCILobFreeTemporary frees one). A temporary LOB the locator held and
+      // the client did not free stays on the server (only
+      // OCILobFreeTemporary or the session's end frees one): fetching over
+      // its locator loses it.
       locator->temporary = stmt.columns[col].computed;
       locator->temporaryCount = locator->temporary ? stmt.session->temporaryLobs : nullptr;
-      if (locator->temporary) ++*locator->temporaryCount;
+      if (locator->temporary) {
+        ++*locator->temporaryCount;
+        state().temporaryLobs++;
+      }
       if (indicator) *indicator = 0;
       if (length) *length = static_cast<ub2>(sizeof(void*));
       if (code) *code = 0;
@@ -253,15 +282,29 @@ sword executeStatement(SvcCtxHandle* svc, StmtHandle& stmt, Handle* err, ub4 ite
   {
     std::lock_guard<std::mutex> hold(s.lock);
     if (s.executeRecords.size() < kMaxRecords) {
-      ExecuteRecord r{iters, mode, ""};
-      for (const auto& b : stmt.binds) r.binds += (r.binds.empty() ? ":" : ",:") + b->name;
+      ExecuteRecord r{iters, mode, "", {}};
+      for (const auto& b : stmt.binds) {
+        r.binds += (r.binds.empty() ? ":" : ",:") + b->name;
+        r.types.emplace_back(b->name, b->dty);
+      }
       s.executeRecords.push_back(std::move(r));
     }
   }
   if (mode & ~(kCommitOnSuccess)) throw unimplemented("runs no execute mode but OCI_DEFAULT and OCI_COMMIT_ON_SUCCESS");
   if (rowOffset != 0) throw unimplemented("starts an array execute at its first row only");
   if (!s.faultsHeld && s.longExecuteAt == n + 1) serverCall(svc, Trip::Execute, [&] { runLong(svc); });
-  if (!s.faultsHeld && s.failExecuteAt == n + 1) serverCall(svc, Trip::Execute, [&] { throw errorFromText(s.executeError); });
+  if (!s.faultsHeld && s.failExecuteAt == n + 1)
+    serverCall(svc, Trip::Execute, [&] {
+      if (s.failureDropsConnection) svc->server->status = kServerNotConnected;
+      throw errorFromText(s.executeError);
+    });
+  // SQL Language Reference, "LONG Data Type": LONG and LONG RAW values may
+  // not appear in WHERE clauses (nor in functions, expressions, GROUP BY...):
+  // a value bound as LONG RAW (SQLT_LBI) or LONG (SQLT_LNG) compared there
+  // fails with ORA-00997. Only the WHERE clause is checked here.
+  for (const auto& b : stmt.binds)
+    if ((b->dty == SQLT_LBI || b->dty == SQLT_LNG) && boundInWhereClause(stmt.sql, b->name))
+      serverCall(svc, Trip::Execute, [&] { throw db::DatabaseError("ORA-00997", "illegal use of LONG datatype"); });
   sword result = kSuccess;
   if (stmt.statementType == kStmtSelect) {
     result = runQuery(svc, stmt, err, iters);
@@ -312,6 +355,10 @@ sword executeStatement(SvcCtxHandle* svc, StmtHandle& stmt, Handle* err, ub4 ite
     // succeeds, in the same round trip (OCIStmtExecute, "mode").
     session.server->commit();
     s.committedRows += s.pendingRows.exchange(0);
+  }
+  if (!s.faultsHeld && s.infoExecuteAt == n + 1 && result == kSuccess) {
+    setError(err, errorFromText(s.executeInfo));
+    result = kSuccessWithInfo;
   }
   return result;
 }
