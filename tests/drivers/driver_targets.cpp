@@ -29,7 +29,7 @@ CREATE TABLE VORNA__TESTE_DRIVER (
   BL BLOB);
 )sql";
 
-class EmbeddedTarget final : public DriverTarget {
+class EmbeddedTarget : public DriverTarget {
  public:
   EmbeddedTarget() { db::embedded::execScript(db_.admin().handle(), kTesteDriverTable); }
   std::unique_ptr<db::Connection> connection(const std::string& name) const override { return db_.connection(name); }
@@ -40,35 +40,23 @@ class EmbeddedTarget final : public DriverTarget {
     return true;
   }
 
- private:
+ protected:
   mutable TestDatabase db_;
 };
 
-// The Oracle driver through the client stand-in, over a fresh embedded ERP
-// database that the stand-in serves under a connect identifier.
-class StandInOracleTarget final : public DriverTarget {
+// The same database reached through the Oracle driver: the client stand-in
+// serves it under a connect identifier.
+class StandInOracleTarget final : public EmbeddedTarget {
  public:
-  StandInOracleTarget() {
-    db::embedded::execScript(db_.admin().handle(), kTesteDriverTable);
-    useOciStandIn(kStandInIdentifier, db_.path());
-  }
+  StandInOracleTarget() { useOciStandIn(kStandInIdentifier, db_.path()); }
   std::unique_ptr<db::Connection> connection(const std::string& name) const override {
-    auto c = std::make_unique<db::Connection>(name);
+    auto c = db_.connection(name);
     c->setDatabase(kStandInIdentifier);
-    c->setUserName(kTestUser);
-    c->setPassword(kTestPassword);
     return c;
-  }
-  std::string rolePassword() const override { return kTestRolePassword; }
-  std::string password() const override { return kTestPassword; }
-  bool killSession(db::Connection&, std::string&) const override {
-    db_.admin().killSessions();
-    return true;
   }
 
  private:
   static constexpr const char* kStandInIdentifier = "//standin.test:1521/ERP";
-  mutable TestDatabase db_;
 };
 
 class OracleTarget final : public DriverTarget {
