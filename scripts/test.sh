@@ -12,13 +12,18 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 
-# minutes:seconds since the last mark, for the phases' times at the end
+# lap WHAT: notes WHAT's time (minutes:seconds since the last lap), for the
+# phases' times at the end.
 mark=$SECONDS
-lap() { local t=$((SECONDS - mark)); mark=$SECONDS; printf '%d:%02d' $((t / 60)) $((t % 60)); }
 times=()
+lap() {
+  local t=$((SECONDS - mark))
+  mark=$SECONDS
+  times+=("$1 $((t / 60)):$(printf '%02d' $((t % 60)))")
+}
 
 bash scripts/install-deps.sh || exit 1
-times+=("install-deps $(lap)")
+lap install-deps
 
 presets=(linux linux-asan linux-i386 win64 win32)
 [ -n "${RS_TEST_PRESETS:-}" ] && read -r -a presets <<<"$RS_TEST_PRESETS"
@@ -32,17 +37,17 @@ for preset in "${presets[@]}"; do
     tail -n 60 "build-$preset.log"
     broken+=("$preset (build)")
     failed=$((failed + 1))
-    times+=("$preset build $(lap) (failed)")
+    lap "$preset build (failed)"
     continue
   fi
   rm -f "build-$preset.log"
-  times+=("$preset build $(lap)")
+  lap "$preset build"
   echo "=== $preset: tests"
   log=$(mktemp)
   ctest --preset "$preset" -j2 --timeout 900 2>&1 | tee "$log"
   summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n1)
   rm -f "$log"
-  times+=("$preset tests $(lap)")
+  lap "$preset tests"
   if [ -z "$summary" ]; then
     broken+=("$preset (no test summary)")
     failed=$((failed + 1))
