@@ -64,6 +64,8 @@ wine_for_build() {
 
 e2e_start() {
   local build=$1 name=$2
+  # The same script through the Oracle client keeps its own folders.
+  [ -n "${RS_E2E_ORACLE_CLIENT:-}" ] && name="$name-oracle"
   art="$build/e2e-artifacts/$name"
   work="$build/e2e-work/$name"
   log="$work/e2e.log"
