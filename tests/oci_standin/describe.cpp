@@ -16,12 +16,6 @@ namespace {
 // STANDARD, the default).
 constexpr ub2 kMaxVarchar2 = 4000;
 
-// The database character set the plants run is single-byte (the embedded
-// server counts a column's size in characters for that reason): a byte
-// there is a character, so a byte-semantics column's character size is its
-// byte size.
-constexpr ub2 kBytesPerDatabaseCharacter = 1;
-
 [[noreturn]] void unknownType(const std::string& name, const std::string& declared) {
   throw db::DatabaseError("ORA-03001", "unimplemented feature (the stand-in cannot describe column " + name +
                                            " of declared type '" + declared + "')");
@@ -93,7 +87,7 @@ ColumnDescription describeColumn(const std::string& name, const std::string& dec
         // describes the widest VARCHAR2, which every value of it fits.
         c.dataType = kTypeVarchar2;
         c.dataSize = kMaxVarchar2;
-        c.charSize = kMaxVarchar2 / kBytesPerDatabaseCharacter;
+        c.charSize = kMaxVarchar2;
         return c;
     }
   }
@@ -137,7 +131,7 @@ ColumnDescription describeColumn(const std::string& name, const std::string& dec
     c.dataSize = static_cast<ub2>(precision);
     return c;
   }
-  const bool varchar = d.starts_with("VARCHAR2") || d.starts_with("VARCHAR");
+  const bool varchar = d.starts_with("VARCHAR");  // VARCHAR2, or VARCHAR, its synonym
   const bool fixed = !varchar && d.starts_with("CHAR");
   if (varchar || fixed) {
     c.dataType = varchar ? kTypeVarchar2 : kTypeChar;
@@ -146,13 +140,14 @@ ColumnDescription describeColumn(const std::string& name, const std::string& dec
     int size = sized ? precision : 1;
     if (varchar && !sized) unknownType(name, declaredType);
     // Byte semantics: the embedded server declares sizes in bytes only
-    // (its engine takes no "(n CHAR)"), so OCI_ATTR_CHAR_USED is 0 and
-    // OCI_ATTR_CHAR_SIZE is the size in the database's characters (OCI
-    // Programmer's Guide, "Describing Select-List Items", character length
-    // semantics).
+    // (its engine takes no "(n CHAR)"), so OCI_ATTR_CHAR_USED is 0; the
+    // database's character set is single-byte (the server counts a
+    // column's size in characters for that reason), so OCI_ATTR_CHAR_SIZE
+    // is the size too (OCI Programmer's Guide, "Describing Select-List
+    // Items", character length semantics).
     c.charUsed = 0;
     c.dataSize = static_cast<ub2>(size);
-    c.charSize = static_cast<ub2>(size / kBytesPerDatabaseCharacter);
+    c.charSize = static_cast<ub2>(size);
     return c;
   }
   unknownType(name, declaredType);

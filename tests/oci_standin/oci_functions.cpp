@@ -291,7 +291,7 @@ OCI_STANDIN_EXPORT sword OCI_STANDIN_CALL OCISessionEnd(void* svc, void* err, vo
     // reason).
     serverCall(ctx, Trip::Logoff, [&] {
       session->server->commit();
-      s.committedRows += s.pendingRows.exchange(0);
+      s.committed();
     });
     dropServerSession(*session);
     return kSuccess;
@@ -629,7 +629,7 @@ OCI_STANDIN_EXPORT sword OCI_STANDIN_CALL OCITransCommit(void* svc, void* err, u
     if (flags != kDefault) throw unimplemented("commits local transactions only");
     SessionHandle& session = activeSession(ctx);
     serverCall(ctx, Trip::Commit, [&] { session.server->commit(); });
-    state().committedRows += state().pendingRows.exchange(0);
+    state().committed();
     return kSuccess;
   });
 }

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "tests/oci_standin/database_map.h"
+
 namespace rs::oci_standin {
 
 namespace {
@@ -54,17 +56,9 @@ db::DatabaseError errorFromText(const std::string& message) {
 }
 
 std::string databaseFor(const std::string& identifier) {
-  const char* map = std::getenv("RS_OCI_STANDIN_DATABASES");
-  const std::string all = map ? map : "";
-  size_t start = 0;
-  while (start <= all.size()) {
-    size_t end = all.find(';', start);
-    if (end == std::string::npos) end = all.size();
-    const std::string entry = all.substr(start, end - start);
-    const size_t eq = entry.rfind('=');
-    if (eq != std::string::npos && entry.substr(0, eq) == identifier) return entry.substr(eq + 1);
-    start = end + 1;
-  }
+  const char* map = std::getenv(kDatabaseMapVariable);
+  for (const auto& [known, file] : parseDatabaseMap(map ? map : ""))
+    if (known == identifier) return file;
   // Error Messages reference, ORA-12154.
   throw db::DatabaseError("ORA-12154", "TNS:could not resolve the connect identifier specified");
 }

@@ -26,18 +26,10 @@ db::DatabaseError unimplemented(const std::string& what);
 // violated" (a fault a test asks for).
 db::DatabaseError errorFromText(const std::string& message);
 
-// The database file a connect identifier names: RS_OCI_STANDIN_DATABASES
-// holds "identifier=file" entries separated by ';' (split at each entry's
-// last '='). Throws ORA-12154 for an identifier it does not list, as a
+// The database file a connect identifier names in RS_OCI_STANDIN_DATABASES
+// (database_map.h). Throws ORA-12154 for an identifier it does not list, as a
 // client whose naming methods do not resolve it.
 std::string databaseFor(const std::string& connectIdentifier);
-
-// Runs one call that goes to the server on `svc`'s connection: counts the
-// round trip as `trip`, refuses it when the connection is gone, meets a
-// break that arrived before it (ORA-01013), and notes a lost connection
-// (ORA-03113, ORA-03114, ORA-03135) in the server handle's status.
-template <typename Run>
-auto serverCall(SvcCtxHandle* svc, Trip trip, Run&& run) -> decltype(run());
 
 // The session of a service context that has one begun; throws ORA-03114
 // (no connection) or ORA-01012 (no session) otherwise.
@@ -48,6 +40,10 @@ void meetPendingBreak(SvcCtxHandle* svc);
 // Notes what a failed call says about the connection.
 void noteFailure(SvcCtxHandle* svc, const db::DatabaseError& e);
 
+// Runs one call that goes to the server on `svc`'s connection: counts the
+// round trip as `trip`, meets a break that arrived before it (ORA-01013),
+// and notes a lost connection (ORA-03113, ORA-03114, ORA-03135) in the
+// server handle's status.
 template <typename Run>
 auto serverCall(SvcCtxHandle* svc, Trip trip, Run&& run) -> decltype(run()) {
   state().count(trip);

@@ -82,6 +82,8 @@ struct State {
   // and live handles): what a test counts from after its set-up.
   void resetCounts();
   void count(Trip t) { trips[static_cast<int>(t)].fetch_add(1); }
+  // The pending rows, committed.
+  void committed() { committedRows += pendingRows.exchange(0); }
 };
 
 State& state();

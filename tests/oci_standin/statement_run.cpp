@@ -354,7 +354,7 @@ sword executeStatement(SvcCtxHandle* svc, StmtHandle& stmt, Handle* err, ub4 ite
     // OCI_COMMIT_ON_SUCCESS: the transaction is committed when the execute
     // succeeds, in the same round trip (OCIStmtExecute, "mode").
     session.server->commit();
-    s.committedRows += s.pendingRows.exchange(0);
+    s.committed();
   }
   if (!s.faultsHeld && s.infoExecuteAt == n + 1 && result == kSuccess) {
     setError(err, errorFromText(s.executeInfo));

@@ -2,26 +2,20 @@
 
 #include <cstdlib>
 
+#include "tests/oci_standin/database_map.h"
+
 namespace rs::test {
 
 std::string ociStandInLibrary() { return RS_OCI_STANDIN_LIBRARY; }
 
 void useOciStandIn(const std::string& connectIdentifier, const std::string& databaseFile) {
   setenv("RASTREABILIDADE_OCI_LIBRARY", RS_OCI_STANDIN_LIBRARY, 1);
-  // Entries "identifier=file" separated by ';'; this identifier's replaced.
-  const char* old = std::getenv("RS_OCI_STANDIN_DATABASES");
-  std::string kept;
-  const std::string all = old ? old : "";
-  size_t start = 0;
-  while (start < all.size()) {
-    size_t end = all.find(';', start);
-    if (end == std::string::npos) end = all.size();
-    const std::string entry = all.substr(start, end - start);
-    if (!entry.empty() && entry.rfind(connectIdentifier + "=", 0) != 0) kept += entry + ";";
-    start = end + 1;
-  }
-  kept += connectIdentifier + "=" + databaseFile;
-  setenv("RS_OCI_STANDIN_DATABASES", kept.c_str(), 1);
+  // This identifier's earlier entry is replaced.
+  const char* old = std::getenv(oci_standin::kDatabaseMapVariable);
+  oci_standin::DatabaseMap map = oci_standin::parseDatabaseMap(old ? old : "");
+  std::erase_if(map, [&](const auto& entry) { return entry.first == connectIdentifier; });
+  map.emplace_back(connectIdentifier, databaseFile);
+  setenv(oci_standin::kDatabaseMapVariable, oci_standin::formatDatabaseMap(map).c_str(), 1);
 }
 
 }  // namespace rs::test
