@@ -123,20 +123,34 @@ DateParts TDateTime::parts() const {
   return p;
 }
 
-system_clock::time_point TDateTime::toSysTime() const {
-  // The whole range 0001..9999 in microseconds fits in 64 bits; the system
-  // clock's own duration may be finer (nanoseconds cover 1678..2262 only).
-  if (!std::isfinite(days_) || days_ < kMinDay - 1 || days_ > kMaxDay + 1)
-    throw ConversionError(formatMessage("'%s' is not a valid date-time", {std::to_string(days_)}));
-  const double whole = std::trunc(days_);
-  const double frac = std::fabs(days_ - whole);
+namespace {
+
+// Microseconds since 1970-01-01 00:00:00 of a day count; the whole range
+// 0001..9999 fits in 64 bits.
+int64_t microsecondsSinceUnixEpoch(double days) {
+  if (!std::isfinite(days) || days < kMinDay - 1 || days > kMaxDay + 1)
+    throw ConversionError(formatMessage("'%s' is not a valid date-time", {std::to_string(days)}));
+  const double whole = std::trunc(days);
+  const double frac = std::fabs(days - whole);
   const int64_t dayNo = static_cast<int64_t>(whole);
-  const int64_t us = (dayNo + (kEpoch.time_since_epoch().count())) * kUsPerDay + std::llround(frac * kUsPerDay);
+  return (dayNo + (kEpoch.time_since_epoch().count())) * kUsPerDay + std::llround(frac * kUsPerDay);
+}
+
+}  // namespace
+
+system_clock::time_point TDateTime::toSysTime() const {
+  // The system clock's own duration may be finer than microseconds
+  // (nanoseconds cover 1678..2262 only).
+  const int64_t us = microsecondsSinceUnixEpoch(days_);
   using Dur = system_clock::duration;
   const auto limit = duration_cast<microseconds>(Dur::max()).count() - 1;
   if (us > limit || us < -limit)
     throw ConversionError(formatMessage("'%s' is outside the system clock's range", {std::to_string(days_)}));
   return system_clock::time_point{duration_cast<Dur>(microseconds{us})};
+}
+
+sys_seconds TDateTime::toSysSeconds() const {
+  return floor<seconds>(sys_time<microseconds>{microseconds{microsecondsSinceUnixEpoch(days_)}});
 }
 
 }  // namespace rs

@@ -49,6 +49,10 @@ class TDateTime {
   // Inverse of fromSysTime, to the microsecond. Throws ConversionError when
   // the value is not finite or outside the system clock's range.
   std::chrono::system_clock::time_point toSysTime() const;
+  // The same to the second, for every date of 0001..9999 (a file's time_t
+  // where the system clock's nanoseconds end in 2262). Throws
+  // ConversionError for NaN, infinity or a date outside that range.
+  std::chrono::sys_seconds toSysSeconds() const;
 
   friend constexpr bool operator==(TDateTime a, TDateTime b) { return a.days_ == b.days_; }
   friend constexpr auto operator<=>(TDateTime a, TDateTime b) { return a.days_ <=> b.days_; }

@@ -6,6 +6,13 @@
 // same value, with '.' as the decimal point, so the decimal sums the server
 // makes print as Oracle returns them (622.327); dates
 // as the row set gives them as text; NULL as an empty field.
+//
+// A text that a spreadsheet would run as a formula (one that begins with
+// '=', '+', '-', '@', a tab or a carriage return, unless it is a plain
+// number such as -12.5 or that character alone) is written quoted, with an apostrophe in front:
+// "'=HYPERLINK(...)". The spreadsheet shows it as text; a program that
+// reads the file gets the value back by removing that apostrophe from a
+// field that begins with one followed by one of those characters.
 #include <filesystem>
 #include <ostream>
 

@@ -32,24 +32,47 @@ std::string quoted(const std::filesystem::path& p) {
 
 std::string systemMessage(int code) { return std::system_category().message(code); }
 
-// ".<name>.<8 hex digits>.tmp" beside the target: hidden on POSIX, and
-// recognisably ours should a crash ever leave one behind.
+// The longest file name the file systems take (NAME_MAX on Linux; 255
+// UTF-16 units on NTFS), in the native string's units.
+constexpr size_t kMaxNameUnits = 255;
+// What a temporary name adds to the target's name: ".", "." + 8 hex digits, ".tmp".
+constexpr size_t kTemporaryAddition = 1 + 9 + 4;
+
+// The start of the temporary names for `targetName`: a dot and the name,
+// cut short (at a character's start) where the whole would not fit.
+std::filesystem::path::string_type temporaryStem(const std::filesystem::path& targetName) {
+  using Text = std::filesystem::path::string_type;
+  Text name = targetName.native();
+  if (name.size() + kTemporaryAddition > kMaxNameUnits) {
+    size_t keep = kMaxNameUnits - kTemporaryAddition;
+#ifdef _WIN32
+    while (keep > 0 && name[keep] >= 0xDC00 && name[keep] <= 0xDFFF) --keep;  // a surrogate pair's second half
+#else
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;  // inside a UTF-8 sequence
+#endif
+    name.resize(keep);
+  }
+  return std::filesystem::path(u8".").native() + name;
+}
+
+// ".<name>.<8 hex digits>.tmp" beside the target (the name cut short for a
+// long one): hidden on POSIX, and recognisably ours should a crash ever
+// leave one behind.
 std::filesystem::path tempCandidate(const std::filesystem::path& target) {
   static std::random_device device;
   char suffix[16];
   std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(device()));
-  std::filesystem::path name = target.filename();
-  name = std::filesystem::path(u8".") += name;
+  std::filesystem::path name(temporaryStem(target.filename()));
   name += suffix;
   return target.parent_path() / name;
 }
 
-// Whether `name` is one of tempCandidate's names for `target`: the dot, the
-// target's name, a dot, 8 lowercase hex digits, ".tmp".
+// Whether `name` is one of tempCandidate's names for `target`: the stem, a
+// dot, 8 lowercase hex digits, ".tmp".
 bool isTemporaryNameOf(const std::filesystem::path& name, const std::filesystem::path& target) {
   using Text = std::filesystem::path::string_type;
   const Text& n = name.native();
-  const Text prefix = (std::filesystem::path(u8".") += target).native() + Text(1, '.');
+  const Text prefix = temporaryStem(target) + Text(1, '.');
   const Text suffix = std::filesystem::path(".tmp").native();
   if (n.size() != prefix.size() + 8 + suffix.size()) return false;
   if (n.compare(0, prefix.size(), prefix) != 0 || n.compare(n.size() - suffix.size(), suffix.size(), suffix) != 0)
@@ -60,6 +83,14 @@ bool isTemporaryNameOf(const std::filesystem::path& name, const std::filesystem:
 }
 
 #ifdef _WIN32
+
+// Whether `path` is a file such as createNew makes: a regular file (no
+// link or junction), with one name.
+bool madeByThisUser(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) return false;
+  return std::filesystem::hard_link_count(path, ec) == 1 && !ec;
+}
 
 // Creates `path` if no file has that name. Returns 0, or the system's error.
 int createNew(const std::filesystem::path& path) {
@@ -89,6 +120,13 @@ void replace(const std::filesystem::path& from, const std::filesystem::path& to)
 }
 
 #else
+
+// Whether `path` is a file such as createNew makes: a regular file (not a
+// link), with one name, owned by the user this process runs as.
+bool madeByThisUser(const std::filesystem::path& path) {
+  struct stat s{};
+  return ::lstat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode) && s.st_nlink == 1 && s.st_uid == ::geteuid();
+}
 
 int createNew(const std::filesystem::path& path) {
   // 0666 less the umask, as any new file of the user's.
@@ -168,6 +206,9 @@ OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)
       std::filesystem::is_symlink(std::filesystem::symlink_status(target_, ec))) {
     // Followed: the file it points to is replaced, and the link stays.
     written_ = std::filesystem::canonical(target_, ec);
+    if (ec == std::errc::too_many_symbolic_link_levels)
+      throw IoError("Cannot write file " + quoted(target_) +
+                    ": it is a symbolic link in a loop of links that never reaches a file");
     if (ec)
       throw IoError("Cannot write file " + quoted(target_) + ": it is a symbolic link to " +
                     quoted(std::filesystem::read_symlink(target_, ec)) + ", which does not exist");
@@ -239,9 +280,8 @@ int removeStaleTemporaries(const std::filesystem::path& target, std::chrono::sec
   int removed = 0;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::filesystem::path& found = it->path();
-    if (!isTemporaryNameOf(found.filename(), target.filename())) continue;
+    if (!isTemporaryNameOf(found.filename(), target.filename()) || !madeByThisUser(found)) continue;
     std::error_code fileError;
-    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(found, fileError))) continue;
     const auto written = std::filesystem::last_write_time(found, fileError);
     if (fileError || written >= before) continue;
     if (std::filesystem::remove(found, fileError)) ++removed;

@@ -15,8 +15,9 @@
 // What the target is decides how it is written (see TargetKind):
 // - a regular file, or no file yet: through the temporary file, as above;
 // - a symbolic link: followed; the file it points to is replaced as above,
-//   through a temporary file beside that file (a link that points nowhere
-//   is refused: the write would make a file wherever it points);
+//   through a temporary file beside that file (a link that points nowhere,
+//   or into a loop of links, is refused: the write would make a file
+//   wherever it points);
 // - a character device (/dev/null, a terminal, a printer port) or a FIFO:
 //   written directly, since there is nothing to keep and a rename would
 //   put a regular file in the device's place. tempPath() is the target
@@ -99,8 +100,10 @@ class OutputFile {
 };
 
 // Removes, beside `target`, the temporary files of OutputFile's naming for
-// that target (".<name>.<8 lowercase hex digits>.tmp", regular files only)
-// last written more than `age` ago: what a run killed before it could
+// that target (".<name>.<8 lowercase hex digits>.tmp", the name cut short
+// where the whole would pass 255 characters) that are files as OutputFile
+// makes them (regular, with one name and, on POSIX, owned by this
+// process's user) and were last written more than `age` ago: what a run killed before it could
 // clean up (kill -9, a power cut) left. A younger one may belong to a run
 // that is writing now and is left alone, as is every other file. Returns
 // how many were removed; errors are ignored (cleaning is best effort).

@@ -45,6 +45,13 @@ std::string excelText(std::string_view text) {
   return out;
 }
 
+// The UTF-16 code units of the UTF-8 sequence led by `lead`: two for a
+// character beyond the Basic Multilingual Plane, none for a continuation.
+size_t utf16Units(unsigned char lead) {
+  if ((lead & 0xC0) == 0x80) return 0;
+  return lead >= 0xF0 ? 2 : 1;
+}
+
 std::string columnLetters(Worksheet::Col col) {
   std::string s;
   for (int n = col + 1; n > 0; n = (n - 1) / 26) s.insert(s.begin(), static_cast<char>('A' + (n - 1) % 26));
@@ -54,6 +61,27 @@ std::string columnLetters(Worksheet::Col col) {
 }  // namespace
 
 // ----- Worksheet
+
+std::vector<std::string_view> Worksheet::textPieces(std::string_view text, std::string_view separator) {
+  std::vector<std::string_view> pieces;
+  do {
+    // `fits`: the bytes of the whole characters within the limit.
+    size_t units = 0, fits = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      units += utf16Units(static_cast<unsigned char>(text[i]));
+      if (units > kMaxTextUnits) break;
+      if (i + 1 == text.size() || utf16Units(static_cast<unsigned char>(text[i + 1])) != 0) fits = i + 1;
+    }
+    size_t cut = fits;
+    if (fits < text.size() && !separator.empty()) {
+      const size_t at = text.substr(0, fits).rfind(separator);
+      if (at != std::string_view::npos && at + separator.size() <= fits) cut = at + separator.size();
+    }
+    pieces.push_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+  } while (!text.empty());
+  return pieces;
+}
 
 std::string Worksheet::cellName(Row row, Col col) { return columnLetters(col) + std::to_string(row + 1); }
 
@@ -153,10 +181,10 @@ Workbook::Workbook(const std::string& path, const WorkbookOptions& options)
   p.doc.title = p.title.empty() ? nullptr : p.title.data();
   p.doc.author = p.author.empty() ? nullptr : p.author.data();
   if (options.creationDate) {
-    const auto t = options.creationDate->toSysTime();
     // 0 means "now" to libxlsxwriter: the first second after the epoch
     // stands in for a creation date of exactly 1970-01-01 00:00:00.
-    p.doc.created = std::max<time_t>(1, std::chrono::system_clock::to_time_t(t));
+    const auto seconds = options.creationDate->toSysSeconds().time_since_epoch().count();
+    p.doc.created = std::max<time_t>(1, static_cast<time_t>(seconds));
   }
   const lxw_error e = workbook_set_properties(workbook_, &p.doc);
   if (e != LXW_NO_ERROR) {

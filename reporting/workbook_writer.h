@@ -62,9 +62,18 @@ class Worksheet {
   using Row = uint32_t;
   using Col = uint16_t;
 
+  // The most text a cell holds, in UTF-16 code units as Excel counts them.
+  static constexpr size_t kMaxTextUnits = 32767;
+  // `text` cut into pieces of at most kMaxTextUnits each, every cut after
+  // the last `separator` that fits (else at the last whole character that
+  // fits), the separator kept at the end of its piece. A text that fits
+  // (an empty one too) is one piece.
+  static std::vector<std::string_view> textPieces(std::string_view text, std::string_view separator);
+
   // Text as UTF-8; control characters other than tab and line breaks are
   // written in Excel's _xHHHH_ notation. The text counts towards the
   // column's width; for the other cells the `shown` text does, when given.
+  // A text longer than kMaxTextUnits throws rs::Error.
   void writeText(Row row, Col col, std::string_view text, Style style = {});
   // Numbers are written as the shortest text that reads back as the same
   // double (0.30000000000000004, 622.327, 1e+21), as the CSV writer writes

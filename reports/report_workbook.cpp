@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/decimal_sum.h"
 #include "base/path_text.h"
 #include "reporting/display_format.h"
 #include "reporting/output_file.h"
@@ -272,8 +273,10 @@ class SheetWriter {
     for (Worksheet::Col c = 0; c < campos_.size(); ++c) {
       const Kind kind = tabela_.colunas[c].kind;
       if (summed(kind)) {
-        double soma = 0;
-        for (size_t r = first; r < last; ++r) soma += parcela(rows_.field(r, campos_[c]));
+        // Added as decimals, as Oracle's SUM adds the NUMBERs: 0.1 + 0.2 is 0.3.
+        DecimalSum decimal;
+        for (size_t r = first; r < last; ++r) decimal.add(parcela(rows_.field(r, campos_[c])));
+        const double soma = decimal.value();
         const std::string formula =
             "SUBTOTAL(9," + Worksheet::cellName(firstRow, c) + ":" + Worksheet::cellName(lastRow, c) + ")";
         sheet_.writeFormula(row, c, formula, soma, numberStyle(kind, true));
@@ -306,8 +309,11 @@ void writeFiltros(Worksheet& sheet, const ReportState& state, TDateTime emissao,
                   const Estilos& e, const FormatSettings& fs) {
   const HeaderLines h = buildHeaderLines(state);
   Worksheet::Row row = 0;
-  for (const std::string* line : {&h.linhaProducao, &h.datas, &h.ordemProducao, &h.destino, &h.tipoPeca})
-    sheet.writeText(row++, 0, *line, e.texto);
+  // A line longer than a cell holds (thousands of orders) goes on in the
+  // rows below it, cut after a ", " between two values.
+  for (const std::string* line : {&h.linhaProducao, &h.datas, &h.ordemProducao, &h.destino, &h.tipoPeca}) {
+    for (std::string_view piece : Worksheet::textPieces(*line, ", ")) sheet.writeText(row++, 0, piece, e.texto);
+  }
   ++row;
   sheet.writeText(row, 0, "Emissão:", e.cabecalho);
   sheet.writeDate(row, 1, emissao, e.dataCurta, dateToStr(emissao, fs));

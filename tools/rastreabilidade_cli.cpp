@@ -2,11 +2,13 @@
 // Fills a report state as the report window would, runs the report (filter
 // lists, both statements) and writes the document as PDF, the run as an
 // Excel workbook and/or both row sets as CSV files.
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -67,7 +69,9 @@ constexpr const char* kUsage =
     "  link stays (a link that points nowhere is refused). A character device or a FIFO\n"
     "  (/dev/null, a named pipe) is written directly. A folder, a socket or a block device is\n"
     "  refused, as are the database's own files and two outputs that are one file.\n"
-    "  Exit codes: 0 written, 1 the run failed (nothing replaced), 2 bad usage.\n";
+    "  An output that cannot be written is named and the others are still written.\n"
+    "  Exit codes: 0 written, 1 the run failed (nothing replaced) or an output failed (the message\n"
+    "  names it; the others were written), 2 bad usage.\n";
 
 // Whether `text` has the shape of `pattern`, where '9' stands for a digit
 // and anything else for itself: no signs, blanks or short fields.
@@ -233,6 +237,41 @@ Outputs prepareOutputs(const std::string& db, const std::optional<std::filesyste
   return out;
 }
 
+// The outputs of a run that could not be written. Each failure is told
+// when it happens, naming the output; the summary at the end names them
+// again after the "wrote" lines of the others.
+class FailedOutputs {
+ public:
+  // Runs `write`; an exception from it marks `option` as failed.
+  void attempt(const std::string& option, const std::filesystem::path& target, const std::function<void()>& write) {
+    try {
+      write();
+    } catch (const std::exception& e) {
+      const std::string named = option + " '" + rs::pathToUtf8(target) + "'";
+      std::cerr << "rastreabilidade: " << named << " not written: " << e.what() << "\n";
+      failed_.push_back({option, named});
+    }
+  }
+  bool has(const std::string& option) const {
+    return std::any_of(failed_.begin(), failed_.end(), [&](const Failure& f) { return f.option == option; });
+  }
+  // The exit code: 0 when every output was written, else 1 after a line
+  // naming those that were not (the others are in place).
+  int report() const {
+    if (failed_.empty()) return 0;
+    std::cerr << "rastreabilidade: not written:";
+    for (const Failure& f : failed_) std::cerr << " " << f.named;
+    std::cerr << " (every other output was written)\n";
+    return 1;
+  }
+
+ private:
+  struct Failure {
+    std::string option, named;
+  };
+  std::vector<Failure> failed_;
+};
+
 int run(const CommandLine& cl) {
   const auto db = cl.value("--db");
   if (!db) throw UsageError("--db is required");
@@ -251,9 +290,10 @@ int run(const CommandLine& cl) {
   if (auto v = cl.value("--production")) producao = parseRange("--production", *v);
   if (auto v = cl.value("--slaughter")) abate = parseRange("--slaughter", *v);
   if (auto v = cl.value("--orders")) {
-    // Checked here, so that a bad item is a usage error naming the option.
-    rs::tools::wholeNumberList("--orders", *v, INT32_MIN, INT32_MAX);
-    state.ordensProducao = memoFrom(*v);
+    // Checked here, so that a bad item is a usage error naming the option;
+    // the memo gets each order as the number it is ("100009 " is 100009).
+    for (int64_t order : rs::tools::wholeNumberList("--orders", *v, INT32_MIN, INT32_MAX))
+      state.ordensProducao += std::to_string(order) + "\n";
   }
   if (auto v = cl.value("--destinations")) state.destinos = memoFrom(*v);
   if (auto v = cl.value("--pieces")) setPieces(state, *v);
@@ -303,47 +343,62 @@ int run(const CommandLine& cl) {
 
   const auto progress = [](std::string_view what) { std::cerr << "rastreabilidade: " << what << "\n"; };
   rs::reports::ReportData data = rs::reports::runReport(connection, state, progress);
-  int pages = 0;
 
+  // Each output is written on its own: one that fails is reported and the
+  // others are still written. All take their places together at the end.
+  FailedOutputs failed;
+  int pages = 0;
   if (outputs.pdf) {
-    rs::reports::LogoCache logo;
-    logo.GetLogotipo = [&connection] { return rs::session::GetLogotipo(connection); };
-    auto report = rs::reports::buildRelatorioDocument(state, data.cds_Relatorio, data.cds_RelEntradas, logo);
-    rs::reporting::PdfWriter writer(rs::reports::relatorioPdfOptions(rs::session::GetDataHoraServidor(connection)));
-    ProgressSink sink(writer);
-    rs::reporting::LayoutOptions layout;
-    layout.format = rs::userFormatSettings();  // dates without a display format: the user's short date
-    pages = rs::reporting::layoutReport(*report, sink, layout);
-    writer.saveTo(outputs.pdf->file);
+    failed.attempt("--pdf", *pdf, [&] {
+      rs::reports::LogoCache logo;
+      logo.GetLogotipo = [&connection] { return rs::session::GetLogotipo(connection); };
+      auto report = rs::reports::buildRelatorioDocument(state, data.cds_Relatorio, data.cds_RelEntradas, logo);
+      rs::reporting::PdfWriter writer(rs::reports::relatorioPdfOptions(rs::session::GetDataHoraServidor(connection)));
+      ProgressSink sink(writer);
+      rs::reporting::LayoutOptions layout;
+      layout.format = rs::userFormatSettings();  // dates without a display format: the user's short date
+      pages = rs::reporting::layoutReport(*report, sink, layout);
+      writer.saveTo(outputs.pdf->file);
+    });
   }
   if (outputs.relatorioCsv) {
-    rs::reporting::writeCsv(data.cds_Relatorio, outputs.relatorioCsv->file);
-    rs::reporting::writeCsv(data.cds_RelEntradas, outputs.entradasCsv->file);
+    failed.attempt("--csv", *csv, [&] {
+      rs::reporting::writeCsv(data.cds_Relatorio, outputs.relatorioCsv->file);
+      rs::reporting::writeCsv(data.cds_RelEntradas, outputs.entradasCsv->file);
+    });
   }
   if (outputs.xlsx) {
-    rs::reports::ReportWorkbookOptions options;
-    options.emissao = rs::session::GetDataHoraServidor(connection);
-    rs::reports::writeReportWorkbook(data, state, outputs.xlsx->file, options);
+    failed.attempt("--xlsx", *xlsx, [&] {
+      rs::reports::ReportWorkbookOptions options;
+      options.emissao = rs::session::GetDataHoraServidor(connection);
+      rs::reports::writeReportWorkbook(data, state, outputs.xlsx->file, options);
+    });
   }
-  // Everything is written: the files take their places.
-  if (outputs.relatorioCsv) {
-    outputs.relatorioCsv->file.commit();
-    outputs.entradasCsv->file.commit();
-    std::cout << "wrote " << rs::pathToUtf8(outputs.relatorioCsv->file.target()) << " ("
-              << data.cds_Relatorio.rowCount() << " rows) and " << rs::pathToUtf8(outputs.entradasCsv->file.target())
-              << " ("
-              << data.cds_RelEntradas.rowCount() << " rows)\n";
+  // Everything that could be written is: those files take their places.
+  if (outputs.relatorioCsv && !failed.has("--csv")) {
+    failed.attempt("--csv", *csv, [&] {
+      outputs.relatorioCsv->file.commit();
+      outputs.entradasCsv->file.commit();
+      std::cout << "wrote " << rs::pathToUtf8(outputs.relatorioCsv->file.target()) << " ("
+                << data.cds_Relatorio.rowCount() << " rows) and "
+                << rs::pathToUtf8(outputs.entradasCsv->file.target()) << " (" << data.cds_RelEntradas.rowCount()
+                << " rows)\n";
+    });
   }
-  if (outputs.xlsx) {
-    outputs.xlsx->file.commit();
-    std::cout << "wrote " << rs::pathToUtf8(*xlsx) << " (" << data.cds_Relatorio.rowCount() << " report rows, "
-              << data.cds_RelEntradas.rowCount() << " entries)\n";
+  if (outputs.xlsx && !failed.has("--xlsx")) {
+    failed.attempt("--xlsx", *xlsx, [&] {
+      outputs.xlsx->file.commit();
+      std::cout << "wrote " << rs::pathToUtf8(*xlsx) << " (" << data.cds_Relatorio.rowCount() << " report rows, "
+                << data.cds_RelEntradas.rowCount() << " entries)\n";
+    });
   }
-  if (outputs.pdf) {
-    outputs.pdf->file.commit();
-    std::cout << "wrote " << rs::pathToUtf8(*pdf) << " (" << pages << " page" << (pages == 1 ? "" : "s") << ")\n";
+  if (outputs.pdf && !failed.has("--pdf")) {
+    failed.attempt("--pdf", *pdf, [&] {
+      outputs.pdf->file.commit();
+      std::cout << "wrote " << rs::pathToUtf8(*pdf) << " (" << pages << " page" << (pages == 1 ? "" : "s") << ")\n";
+    });
   }
-  return 0;
+  return failed.report();
 }
 
 }  // namespace

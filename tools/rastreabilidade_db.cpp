@@ -8,7 +8,8 @@
 //   rastreabilidade-db kill-sessions <file>
 //
 // demo fills a database made by create with a generated plant (or creates
-// the database first when given the user); run sends a script of Oracle
+// the database first when given the user); a new database is made under a
+// temporary name and takes its own only when complete; run sends a script of Oracle
 // statements through the embedded server's dialect, as the ERP's session
 // would, each statement committed on its own; kill-sessions kills every
 // session open on the database, as a DBA would (their next call fails with
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iostream>
 
@@ -32,6 +34,7 @@
 #include "db/embedded/dialect.h"
 #include "db/embedded/embedded_database.h"
 #include "db/query.h"
+#include "reporting/output_file.h"
 #include "session/bmp_codec.h"
 #include "session/module_config.h"
 #include "tools/command_line.h"
@@ -118,10 +121,30 @@ rs::db::embedded::EmbeddedAdmin createDatabase(const CommandLine& cl, const std:
   return admin;
 }
 
+// Makes a new database under a temporary name beside `file` (the output
+// files' naming), lets `fill` add to it, closes it and only then gives it
+// its name: a report started meanwhile finds no database at all rather
+// than a half-made one.
+void makeDatabase(const CommandLine& cl, const std::string& file,
+                  const std::function<void(rs::db::embedded::EmbeddedAdmin&)>& fill) {
+  const std::filesystem::path target = rs::utf8ToPath(file);
+  if (std::filesystem::exists(std::filesystem::symlink_status(target)))
+    throw rs::Error("'" + file + "' exists already; choose a new file");
+  rs::reporting::OutputFile made(target);
+  if (made.writesDirectly()) throw rs::Error("'" + file + "' is a device or a FIFO, not a database file");
+  // The name is ours and unique; SQLite makes the file anew there.
+  std::filesystem::remove(made.tempPath());
+  {
+    auto admin = createDatabase(cl, rs::pathToUtf8(made.tempPath()));
+    fill(admin);
+  }  // closed: SQLite has folded its -wal file into the database and removed it
+  made.commit();
+}
+
 int create(const CommandLine& cl) {
   if (cl.positional().size() != 2) throw UsageError("create takes one file name");
   const std::string file = cl.positional()[1];
-  createDatabase(cl, file);
+  makeDatabase(cl, file, [](rs::db::embedded::EmbeddedAdmin&) {});
   std::cout << "created " << file << ": user " << cl.required("--user") << ", company 1 with its logo\n";
   return 0;
 }
@@ -146,8 +169,16 @@ int demo(const CommandLine& cl) {
     throw UsageError("'" + file + "' does not exist: create it first, or give --user to create it");
   if (exists && cl.value("--user")) throw UsageError("'" + file + "' exists already; --user is for a new database");
   const auto started = std::chrono::steady_clock::now();
-  auto admin = exists ? rs::db::embedded::EmbeddedAdmin::open(file) : createDatabase(cl, file);
-  const rs::tools::DemoCounts counts = rs::tools::generateDemoData(admin.handle(), options);
+  rs::tools::DemoCounts counts;
+  const auto fill = [&](rs::db::embedded::EmbeddedAdmin& admin) {
+    counts = rs::tools::generateDemoData(admin.handle(), options);
+  };
+  if (exists) {
+    auto admin = rs::db::embedded::EmbeddedAdmin::open(file);
+    fill(admin);
+  } else {
+    makeDatabase(cl, file, fill);
+  }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::cout << "demo plant in " << file << " (seed " << options.seed << "):\n";
   for (const auto& [table, rows] : counts) std::cout << "  " << table << ": " << rows << "\n";

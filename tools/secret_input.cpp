@@ -1,6 +1,8 @@
 #include "tools/secret_input.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 #include <ostream>
 
@@ -8,6 +10,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -61,6 +64,61 @@ class Console {
   HANDLE out_;
 };
 #else
+// While an answer is typed with echo off, a signal that ends the tool
+// (Ctrl+C, kill, a closed terminal) first gives the terminal its settings
+// back: a shell such as dash does not restore them, and the user would
+// type blind afterwards. The handler only calls tcsetattr, write,
+// sigaction and raise on what is stored here beforehand.
+int askingFd = -1;
+termios settingsBeforeAsking{};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void restoreTerminalAndDie(int signal) {
+  const int saved = errno;
+  tcsetattr(askingFd, TCSAFLUSH, &settingsBeforeAsking);
+  [[maybe_unused]] const ssize_t written = ::write(askingFd, "\n", 1);  // the line the user did not end
+  // The default action, delivered when this handler returns: the process
+  // ends by the signal, as if there were no handler.
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(signal, &byDefault, nullptr);
+  raise(signal);
+  errno = saved;
+}
+
+// Echo off on `fd` for its lifetime, with the handlers above; the
+// previous settings and handlers come back when it ends. A signal the
+// parent chose to ignore (nohup) stays ignored.
+class EchoOff {
+ public:
+  EchoOff(int fd, const termios& saved) {
+    askingFd = fd;
+    settingsBeforeAsking = saved;
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      struct sigaction action {};
+      action.sa_handler = restoreTerminalAndDie;
+      sigemptyset(&action.sa_mask);
+      for (int other : kEndingSignals) sigaddset(&action.sa_mask, other);
+      sigaction(kEndingSignals[i], nullptr, &previous_[i]);
+      if (previous_[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &action, nullptr);
+    }
+    termios quiet = saved;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    quiet.c_lflag |= ICANON;
+    tcsetattr(fd, TCSAFLUSH, &quiet);
+  }
+  ~EchoOff() {
+    tcsetattr(askingFd, TCSAFLUSH, &settingsBeforeAsking);
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &previous_[i], nullptr);
+  }
+  EchoOff(const EchoOff&) = delete;
+  EchoOff& operator=(const EchoOff&) = delete;
+
+ private:
+  struct sigaction previous_[std::size(kEndingSignals)] {};
+};
+
 // The controlling terminal, with echo off while the answer is typed.
 class Terminal {
  public:
@@ -74,15 +132,13 @@ class Terminal {
   std::optional<std::string> ask(const std::string& prompt) {
     termios saved{};
     if (fd_ < 0 || tcgetattr(fd_, &saved) != 0) return std::nullopt;
-    termios quiet = saved;
-    quiet.c_lflag &= ~tcflag_t(ECHO);
-    quiet.c_lflag |= ICANON;
     put(prompt);
-    tcsetattr(fd_, TCSAFLUSH, &quiet);
     std::string answer;
-    char c = 0;
-    while (::read(fd_, &c, 1) == 1 && c != '\n' && c != '\r') answer += c;
-    tcsetattr(fd_, TCSAFLUSH, &saved);
+    {
+      const EchoOff echoOff(fd_, saved);
+      char c = 0;
+      while (::read(fd_, &c, 1) == 1 && c != '\n' && c != '\r') answer += c;
+    }
     put("\n");
     return answer;
   }

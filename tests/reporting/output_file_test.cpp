@@ -101,6 +101,8 @@ TEST_F(OutputFileTest, TargetsThatCannotBeWrittenFailAtOnceAndStayAsTheyWere) {
   ASSERT_TRUE(socket.bound());
   fs::create_symlink(dir.path() / "nao-existe" / "x.pdf", dir.path() / "perdido.pdf");
   fs::create_symlink(dir.path() / "pasta", dir.path() / "para-pasta");
+  fs::create_symlink(dir.path() / "laco-b.pdf", dir.path() / "laco-a.pdf");
+  fs::create_symlink(dir.path() / "laco-a.pdf", dir.path() / "laco-b.pdf");
   struct Case {
     fs::path target;
     const char* message;
@@ -112,6 +114,7 @@ TEST_F(OutputFileTest, TargetsThatCannotBeWrittenFailAtOnceAndStayAsTheyWere) {
       {dir.path() / "", "No output file name"},
       {dir.path() / "saida.sock", "it is a socket"},
       {dir.path() / "perdido.pdf", "which does not exist"},
+      {dir.path() / "laco-a.pdf", "it is a symbolic link in a loop of links"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target.string());
@@ -122,7 +125,8 @@ TEST_F(OutputFileTest, TargetsThatCannotBeWrittenFailAtOnceAndStayAsTheyWere) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
-  EXPECT_EQ(folderContents(dir.path()), (std::set<std::string>{"pasta", "para-pasta", "perdido.pdf", "saida.sock"}));
+  EXPECT_EQ(folderContents(dir.path()),
+            (std::set<std::string>{"pasta", "para-pasta", "perdido.pdf", "saida.sock", "laco-a.pdf", "laco-b.pdf"}));
   EXPECT_EQ(targetKind(dir.path() / "saida.sock"), TargetKind::Socket);
   EXPECT_FALSE(fs::exists(dir.path() / "nao-existe"));
 }
@@ -282,12 +286,22 @@ TEST_F(OutputFileTest, StaleTemporaryFilesOfTheTargetAreRemovedWhenItIsMade) {
     writeFile(dir.path() / c.name, "x");
     fs::last_write_time(dir.path() / c.name, now - c.age);
   }
-  // Named like ours, but a folder and a link: not files this code made.
+  // Named like ours, but not files this code made: a folder, a link, a
+  // second name of the user's notes and, where the test may give a file
+  // away (as root), another user's file.
   fs::create_directory(dir.path() / ".relatorio.pdf.aaaaaaaa.tmp");
   fs::create_symlink(dir.path() / "relatorio.pdf", dir.path() / ".relatorio.pdf.bbbbbbbb.tmp");
   fs::last_write_time(dir.path() / ".relatorio.pdf.aaaaaaaa.tmp", now - 48h);
-
-  std::set<std::string> kept{".relatorio.pdf.aaaaaaaa.tmp", ".relatorio.pdf.bbbbbbbb.tmp"};
+  writeFile(dir.path() / "notas.txt", "the user's");
+  fs::create_hard_link(dir.path() / "notas.txt", dir.path() / ".relatorio.pdf.cccccccc.tmp");
+  fs::last_write_time(dir.path() / "notas.txt", now - 48h);
+  std::set<std::string> kept{".relatorio.pdf.aaaaaaaa.tmp", ".relatorio.pdf.bbbbbbbb.tmp",
+                             ".relatorio.pdf.cccccccc.tmp", "notas.txt"};
+  const fs::path others = dir.path() / ".relatorio.pdf.dddddddd.tmp";
+  writeFile(others, "another user's");
+  fs::last_write_time(others, now - 48h);
+  if (::chown(others.c_str(), 65534, 65534) == 0) kept.insert(others.filename().string());
+  else fs::remove(others);
   for (const Case& c : cases)
     if (!c.removed) kept.insert(c.name);
   {
@@ -297,6 +311,46 @@ TEST_F(OutputFileTest, StaleTemporaryFilesOfTheTargetAreRemovedWhenItIsMade) {
     EXPECT_EQ(now, kept);
   }
   EXPECT_EQ(readFile(target), "x");
+}
+
+// A name near the file systems' limit of 255 bytes: the temporary name
+// (14 bytes more) is made from the name cut short, at a character's start,
+// and a day-old one of that naming is still recognised as stale.
+TEST_F(OutputFileTest, ALongNameGetsAShorterTemporaryName) {
+  using namespace std::chrono_literals;
+  const std::string cedilla = "\xC3\xA7";  // "ç", two bytes
+  std::string ccs;
+  for (int i = 0; i < 125; ++i) ccs += cedilla;
+  struct Case {
+    std::string name;
+    std::string stem;  // the temporary names' start
+  };
+  const std::vector<Case> cases = {
+      {std::string(237, 'a') + ".pdf", "." + std::string(237, 'a') + ".pdf"},  // 241 bytes: fits as it is
+      {std::string(238, 'a') + ".pdf", "." + std::string(238, 'a') + ".pd"},  // 242: cut to 241
+      {std::string(251, 'a') + ".pdf", "." + std::string(241, 'a')},
+      // 254 bytes of two-byte characters: the cut at 241 would split one.
+      {ccs + ".pdf", "." + ccs.substr(0, 240)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    const fs::path target = dir.path() / c.name;
+    const fs::path stale = dir.path() / (c.stem + ".0123abcd.tmp");
+    writeFile(stale, "a killed run's");
+    fs::last_write_time(stale, fs::file_time_type::clock::now() - 25h);
+    {
+      OutputFile out(target);
+      const std::string temp = out.tempPath().filename().string();
+      EXPECT_TRUE(temp.starts_with(c.stem + ".")) << temp;
+      EXPECT_EQ(temp.size(), c.stem.size() + 13);
+      EXPECT_FALSE(fs::exists(stale));
+      writeFile(out.tempPath(), "new report");
+      out.commit();
+    }
+    EXPECT_EQ(readFile(target), "new report");
+    EXPECT_EQ(folderContents(dir.path()), std::set<std::string>{c.name});
+    fs::remove(target);
+  }
 }
 
 // The file-size limit (RLIMIT_FSIZE) strikes in the middle of a write, in a

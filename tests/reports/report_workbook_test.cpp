@@ -282,6 +282,68 @@ TEST_F(ReportWorkbook, TypedFiltersReachTheFilterSheet) {
   EXPECT_EQ(wb.creator, "INSPETOR");
 }
 
+// The totals' stored values are the sums Oracle's NUMBER gives: with
+// every weight 0.1 kg, a total over n rows stores n/10 (adding the doubles
+// would store 0.30000000000000004 for three of them).
+TEST_F(ReportWorkbook, TotalsStoreTheDecimalSums) {
+  db::RowSet& rows = data.cds_Relatorio;
+  const size_t peso = rows.columnIndex("PESO");
+  for (size_t r = 0; r < rows.rowCount(); ++r) rows.setCell(r, peso, 0.1);
+  double binary = 0;
+  for (size_t r = 0; r < rows.rowCount(); ++r) binary += 0.1;
+  const auto tenths = [](size_t n) {
+    return std::to_string(n / 10) + (n % 10 ? "." + std::to_string(n % 10) : std::string());
+  };
+  ASSERT_NE(binary, std::stod(tenths(rows.rowCount()))) << "the binary sum must show the fault";
+
+  const test::ReadWorkbook wb = test::readWorkbook(write("decimal.xlsx", options));
+  ASSERT_TRUE(wb.error.empty()) << wb.error;
+  const test::ReadSheet& rel = wb.sheets.at("Relatorio");
+  size_t detailRows = 0, totals = 0;
+  for (int row = 2; row <= rel.lastRow(); ++row) {
+    const test::ReadCell* cell = rel.cell(row, 9);  // Peso
+    ASSERT_NE(cell, nullptr) << row;
+    if (cell->type != 'f') {
+      ++detailRows;
+      continue;
+    }
+    ++totals;
+    // A group's total covers the detail rows since the previous total; the
+    // report's total (the last row) all of them.
+    const size_t n = row == rel.lastRow() ? rows.rowCount() : detailRows;
+    EXPECT_EQ(cell->written, tenths(n)) << "row " << row;
+    detailRows = row == rel.lastRow() ? detailRows : 0;
+  }
+  EXPECT_GT(totals, 2u);
+}
+
+// 4,700 orders of 7 digits make a line of some 42,000 characters, more
+// than a cell holds (32,767): it goes on in the next row, cut between two
+// orders, and the rows after it move down.
+TEST_F(ReportWorkbook, ALongOrderListGoesOnInTheRowsBelow) {
+  std::string memo, line = "Ordem Produção: ";
+  for (int op = 1000001; op <= 1004700; ++op) {
+    memo += std::to_string(op) + "\n";
+    line += std::to_string(op) + (op < 1004700 ? ", " : "");
+  }
+  state.ordensProducao = memo;
+  const test::ReadWorkbook wb = test::readWorkbook(write("ordens.xlsx", options));
+  ASSERT_TRUE(wb.error.empty()) << wb.error;
+  const test::ReadSheet& f = wb.sheets.at("Filtros");
+  ASSERT_NE(f.cell(3, 1), nullptr);
+  ASSERT_NE(f.cell(4, 1), nullptr);
+  const std::string& first = f.cell(3, 1)->value;
+  const std::string& second = f.cell(4, 1)->value;
+  // "Ordem Produção: " (16 characters) and 3,639 orders of 9 characters
+  // with their ", " fill the 32,767 exactly.
+  EXPECT_TRUE(first.ends_with(", 1003639, ")) << first.substr(first.size() - 20);
+  EXPECT_TRUE(second.starts_with("1003640, ")) << second.substr(0, 20);
+  EXPECT_EQ(first + second, line);
+  EXPECT_EQ(f.cell(5, 1)->value, "Destino: <Todos>");
+  EXPECT_EQ(f.cell(8, 1)->value, "Emissão:");
+  EXPECT_EQ(f.cell(9, 1)->value, "Usuario:");
+}
+
 TEST_F(ReportWorkbook, EmptyRunGivesTheHeadersAlone) {
   state.dtDataInicio = state.dtDataFim = plantDay(100);
   data = runReport(session.connection(), state);
@@ -295,6 +357,20 @@ TEST_F(ReportWorkbook, EmptyRunGivesTheHeadersAlone) {
   EXPECT_EQ(wb.sheets.at("Entradas").lastRow(), 1);
   // Nobody to name from the rows: no user.
   EXPECT_EQ(wb.sheets.at("Filtros").cell(8, 2), nullptr);
+}
+
+// The server clock may stand anywhere from 1900 to 9998 (set-clock takes
+// it): the run's date is the document's date beyond 2262 too, where the
+// system clock's nanoseconds end.
+TEST_F(ReportWorkbook, TheRunsDateMayBeAnyDateTheServerClockTakes) {
+  for (const DateParts& when : {DateParts{2262, 4, 12, 0, 0, 0}, DateParts{9998, 12, 31, 23, 59, 59}}) {
+    SCOPED_TRACE(when.year);
+    options.emissao = TDateTime::fromParts(when);
+    const test::ReadWorkbook wb = test::readWorkbook(write("futuro.xlsx", options));
+    ASSERT_TRUE(wb.error.empty()) << wb.error;
+    EXPECT_EQ(wb.created, isoDay(*options.emissao));
+    EXPECT_EQ(wb.sheets.at("Filtros").cell(7, 2)->value, isoDay(*options.emissao));
+  }
 }
 
 TEST_F(ReportWorkbook, SameRunAndDateWriteTheSameBytes) {

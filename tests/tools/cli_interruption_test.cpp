@@ -146,6 +146,20 @@ TEST_F(CliOnABigPlant, ASignalEndsTheRunWithThePreviousOutputsAndNoTemporaryFile
   }
 }
 
+// Under nohup (SIGHUP ignored) a closed terminal does not end the run: the
+// tool keeps the parent's choice and writes every output.
+TEST_F(CliOnABigPlant, AnIgnoredHangupLetsTheRunFinish) {
+  rs::test::ChildOptions o = options();
+  o.ignoredSignals = {SIGHUP};
+  auto child = runUntilWriting(o);
+  child->signal(SIGHUP);
+  const rs::test::ChildEnd end = child->wait();
+  EXPECT_TRUE(end.exited && end.exitCode == 0) << "signal " << end.signal << "\n" << child->output();
+  EXPECT_NE(child->output().find("wrote " + (out / "relatorio.pdf").string()), std::string::npos) << child->output();
+  EXPECT_EQ(temporaryFiles(out), std::set<std::string>{});
+  EXPECT_EQ(contents(out).size(), previous.size());
+}
+
 // kill -9 cannot be caught: the temporary files stay until a later run
 // finds them a day old; one younger may be another run's and stays.
 TEST_F(CliOnABigPlant, AfterKillNineTheNextRunRemovesTheStaleTemporaryFiles) {
@@ -167,6 +181,43 @@ TEST_F(CliOnABigPlant, AfterKillNineTheNextRunRemovesTheStaleTemporaryFiles) {
   ASSERT_TRUE(end.exited && end.exitCode == 0) << next.output();
   EXPECT_EQ(temporaryFiles(out), (std::set<std::string>{running, "notas.tmp"}));
   EXPECT_EQ(readFile(out / "relatorio.pdf").rfind("%PDF", 0), 0u);
+}
+
+// demo makes a new database under a temporary name and gives it its own
+// only when complete: a report started meanwhile finds no database, never
+// a half-made one that is "not an embedded ERP database".
+TEST(CliDuringDemo, AReportStartedWhileDemoMakesTheDatabaseFindsNoneYet) {
+  rs::test::TempDir dir;
+  const fs::path db = dir.path() / "demo.db";
+  rs::test::ChildOptions o;
+  o.environment = kPasswords;
+  o.output = dir.path() / "demo.log";
+  rs::test::ToolChild demo(RS_DB_TOOL, {"demo", db.string(), "--user", "demo", "--lots", "20000"}, o);
+  const bool making = demo.runningWhen(
+      [&] {
+        for (const auto& e : fs::directory_iterator(dir.path()))
+          if (e.path().filename().string().starts_with(".demo.db.")) return true;
+        return false;
+      },
+      30s);
+  ASSERT_TRUE(making) << "no temporary database while demo ran\n" << demo.output();
+  EXPECT_FALSE(fs::exists(db));
+  const std::string report = std::string(RS_CLI_TOOL) + " --db embedded:" + db.string() + " --user demo --pdf " +
+                             (dir.path() / "r.pdf").string();
+  const rs::test::CommandResult early = rs::test::runCommand(
+      "RASTREABILIDADE_PASSWORD=demo-test RASTREABILIDADE_ROLE_PASSWORD=DEMOROLE1 " + report);
+  ASSERT_TRUE(demo.running()) << "demo ended before the report ran: nothing shown";
+  EXPECT_EQ(early.exitCode, 1) << early.output;
+  EXPECT_NE(early.output.find("no database file '" + db.string() + "'"), std::string::npos) << early.output;
+
+  const rs::test::ChildEnd end = demo.wait();
+  ASSERT_TRUE(end.exited && end.exitCode == 0) << demo.output();
+  const rs::test::CommandResult later = rs::test::runCommand(
+      "RASTREABILIDADE_PASSWORD=demo-test RASTREABILIDADE_ROLE_PASSWORD=DEMOROLE1 " + report);
+  EXPECT_EQ(later.exitCode, 0) << later.output;
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path())) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"demo.db", "demo.log", "r.pdf"}));
 }
 
 // A small file system (tmpfs) mounted over a folder, in a mount namespace

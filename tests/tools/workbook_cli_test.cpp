@@ -248,6 +248,42 @@ TEST_F(WorkbookCli, WorkbookCsvAndPdfOfOneRunAgree) {
   }
 }
 
+// 4,700 typed orders: more than a cell of the "Filtros" sheet holds. The
+// workbook continues the list on the next row, and the PDF is written too.
+TEST_F(WorkbookCli, ALongOrderListIsWrittenToEveryOutput) {
+  std::string orders;
+  for (int op = 1000001; op <= 1004700; ++op) orders += (orders.empty() ? "" : ",") + std::to_string(op);
+  const std::string xlsx = db.dir().file("ordens.xlsx"), pdf = db.dir().file("ordens.pdf");
+  const Result r = run("--orders " + orders + " --xlsx " + xlsx + " --pdf " + pdf);
+  ASSERT_EQ(r.exitCode, 0) << r.output.substr(0, 2000);
+  EXPECT_NE(r.output.find("wrote " + xlsx), std::string::npos) << r.output.substr(0, 2000);
+  EXPECT_NE(r.output.find("wrote " + pdf), std::string::npos) << r.output.substr(0, 2000);
+  const rs::test::ReadWorkbook wb = rs::test::readWorkbook(xlsx);
+  ASSERT_TRUE(wb.error.empty()) << wb.error;
+  const rs::test::ReadSheet& filtros = wb.sheets.at("Filtros");
+  ASSERT_NE(filtros.cell(4, 1), nullptr);
+  // "Ordem Produção: " (16 characters) and 3,639 orders of 9 characters
+  // with their ", " fill the 32,767 exactly.
+  EXPECT_TRUE(filtros.cell(3, 1)->value.ends_with(", 1003639, ")) << filtros.cell(3, 1)->value.size();
+  EXPECT_TRUE(filtros.cell(4, 1)->value.starts_with("1003640, ")) << filtros.cell(4, 1)->value.substr(0, 40);
+  EXPECT_TRUE(filtros.cell(4, 1)->value.ends_with(", 1004700"));
+}
+
+// A workbook that cannot be written (a full device) is named with the
+// system's reason; the PDF and the CSV files of the run are still written.
+TEST_F(WorkbookCli, AFailingOutputIsNamedAndTheOthersAreWritten) {
+  const std::string pdf = db.dir().file("r.pdf"), csv = db.dir().file("csv");
+  const Result r = run("--production 10/03/2026..10/03/2026 --xlsx /dev/full --pdf " + pdf + " --csv " + csv);
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("--xlsx '/dev/full' not written: "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("o space left on device"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("wrote " + pdf), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("wrote " + csv + "/relatorio.csv"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("not written: --xlsx '/dev/full'"), std::string::npos) << r.output;
+  EXPECT_TRUE(fs::exists(pdf));
+  EXPECT_TRUE(fs::exists(csv + "/entradas.csv"));
+}
+
 TEST_F(WorkbookCli, ABadWorkbookPathFailsTheRunAndWritesNothing) {
   const fs::path missing = db.dir().path() / "nao-existe" / "r.xlsx";
   const Result r = run("--production 10/03/2026..10/03/2026 --xlsx " + missing.string());
