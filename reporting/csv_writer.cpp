@@ -1,12 +1,9 @@
 #include "reporting/csv_writer.h"
 
-#include <fstream>
 #include <string>
 #include <string_view>
 
-#include "base/errors.h"
 #include "base/round_trip_number.h"
-#include "base/path_text.h"
 
 namespace rs::reporting {
 
@@ -72,12 +69,7 @@ void writeCsv(const db::RowSet& rows, std::ostream& out) {
 }
 
 void writeCsv(const db::RowSet& rows, OutputFile& out) {
-  const std::string name = pathToUtf8(out.target());
-  std::ofstream file(out.tempPath(), std::ios::binary | std::ios::trunc);
-  if (!file) throw IoError("Cannot create file \"" + name + "\"");
-  writeCsv(rows, file);
-  file.close();
-  if (!file) throw IoError("Cannot write file \"" + name + "\"");
+  writeOutput(out, [&rows](std::ostream& file) { writeCsv(rows, file); });
 }
 
 }  // namespace rs::reporting

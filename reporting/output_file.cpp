@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <streambuf>
 #include <random>
 #include <string>
 #include <system_error>
@@ -159,7 +161,64 @@ void replace(const std::filesystem::path& from, const std::filesystem::path& to)
 
 #endif
 
+// A stream buffer over a C file that keeps the system's error of its first
+// failed write, which a file stream would lose.
+class FileBuffer : public std::streambuf {
+ public:
+  explicit FileBuffer(std::FILE* file) : file_(file) { setp(buffer_, buffer_ + sizeof buffer_); }
+  int error() const { return error_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!drain()) return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+  }
+  int sync() override { return drain() ? 0 : -1; }
+
+ private:
+  bool drain() {
+    const size_t n = static_cast<size_t>(pptr() - pbase());
+    if (error_ == 0 && n > 0 && std::fwrite(pbase(), 1, n, file_) != n) error_ = errno ? errno : EIO;
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return error_ == 0;
+  }
+  std::FILE* file_;
+  int error_ = 0;
+  char buffer_[64 * 1024];
+};
+
+std::FILE* openForWriting(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return _wfopen(path.c_str(), L"wb");
+#else
+  return std::fopen(path.c_str(), "wb");
+#endif
+}
+
 }  // namespace
+
+void writeOutput(OutputFile& out, const std::function<void(std::ostream&)>& content) {
+  errno = 0;
+  std::FILE* file = openForWriting(out.tempPath());
+  if (!file) throw IoError("Cannot create file " + quoted(out.target()) + ": " + systemMessage(errno ? errno : EIO));
+  auto buffer = std::make_unique<FileBuffer>(file);
+  std::ostream stream(buffer.get());
+  int error = 0;
+  try {
+    content(stream);
+    stream.flush();
+    error = buffer->error();
+    if (error == 0 && std::fflush(file) != 0) error = errno ? errno : EIO;
+  } catch (...) {
+    std::fclose(file);
+    throw;
+  }
+  if (std::fclose(file) != 0 && error == 0) error = errno ? errno : EIO;
+  if (error != 0) throw IoError("Cannot write file " + quoted(out.target()) + ": " + systemMessage(error));
+}
 
 TargetKind targetKind(const std::filesystem::path& path) {
   std::error_code ec;

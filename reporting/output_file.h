@@ -31,6 +31,8 @@
 // for the same target (see removeStaleTemporaries).
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <ostream>
 
 namespace rs::reporting {
 
@@ -98,6 +100,12 @@ class OutputFile {
   bool direct_ = false;
   bool committed_ = false;
 };
+
+// Writes what `content` puts into the stream to out's temporary file (the
+// target itself when written directly), from its start. Throws rs::IoError
+// naming the target with the system's reason when a write fails ("No space
+// left on device", "File too large"); committing is the caller's.
+void writeOutput(OutputFile& out, const std::function<void(std::ostream&)>& content);
 
 // Removes, beside `target`, the temporary files of OutputFile's naming for
 // that target (".<name>.<8 lowercase hex digits>.tmp", the name cut short

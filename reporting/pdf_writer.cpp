@@ -204,12 +204,11 @@ std::vector<uint8_t> PdfWriter::saveToMemory() {
 }
 
 void PdfWriter::saveTo(OutputFile& out) {
-  const std::string name = pathToUtf8(out.target());
-  std::ofstream file(out.tempPath(), std::ios::binary | std::ios::trunc);
-  if (!file) throw IoError(formatMessage("Cannot create file \"%s\"", {name}));
-  save([&](const uint8_t* data, size_t size) { file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size)); });
-  file.close();
-  if (!file) throw IoError(formatMessage("Cannot write file \"%s\"", {name}));
+  writeOutput(out, [this](std::ostream& file) {
+    save([&](const uint8_t* data, size_t size) {
+      file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    });
+  });
 }
 
 void PdfWriter::saveToFile(const std::string& path) {

@@ -3,9 +3,11 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <system_error>
 
 #include "base/errors.h"
 
@@ -231,9 +233,16 @@ void Workbook::close() {
   for (auto& s : sheets_) s->fitColumns();
   lxw_workbook* wb = workbook_;
   workbook_ = nullptr;  // workbook_close frees it, whatever it returns
+  errno = 0;
   const lxw_error e = workbook_close(wb);
+  const int system = errno;  // the library's file errors leave the system's reason here
   sheets_.clear();
-  if (e != LXW_NO_ERROR) throw IoError(formatMessage("Cannot create file \"%s\". %s", {path_, lxw_strerror(e)}));
+  if (e == LXW_NO_ERROR) return;
+  // The system's reason first: "No space left on device" says more than
+  // the library's "zip error".
+  const std::string reason = system != 0 ? std::system_category().message(system) + " (" + lxw_strerror(e) + ")"
+                                         : std::string(lxw_strerror(e));
+  throw IoError(formatMessage("Cannot create file \"%s\": %s", {path_, reason}));
 }
 
 }  // namespace rs::reporting

@@ -169,12 +169,18 @@ TEST_F(CliTargets, DevicesAndFifosAreWrittenWhereTheyAre) {
   const Result pdf = runCli(base() + " --pdf /dev/null");
   EXPECT_EQ(pdf.exitCode, 0) << pdf.output;
   EXPECT_NE(pdf.output.find("wrote /dev/null"), std::string::npos) << pdf.output;
-  // /dev/full: every write fails with ENOSPC, and the run says so.
-  for (const char* option : {"--pdf", "--xlsx"}) {
-    SCOPED_TRACE(option);
-    const Result full = runCli(base() + " " + option + " /dev/full");
+  // /dev/full: every write fails with ENOSPC, and the run says so in the
+  // system's words. The CSV files reach it through a link in their folder.
+  const fs::path csvFull = folder() / "csv-cheio";
+  fs::create_directory(csvFull);
+  fs::create_symlink("/dev/full", csvFull / "relatorio.csv");
+  for (const std::string& target : std::vector<std::string>{"--pdf /dev/full", "--xlsx /dev/full", "--csv " + csvFull.string()}) {
+    SCOPED_TRACE(target);
+    const Result full = runCli(base() + " " + target);
     EXPECT_EQ(full.exitCode, 1) << full.output;
-    EXPECT_NE(full.output.find("/dev/full\""), std::string::npos) << full.output;
+    const bool said = full.output.find("/dev/full\": No space left on device") != std::string::npos ||
+                      full.output.find("relatorio.csv\": No space left on device") != std::string::npos;
+    EXPECT_TRUE(said) << full.output;
     EXPECT_EQ(full.output.find("wrote"), std::string::npos) << full.output;
   }
   for (const auto& [device, number] : {std::pair{"/dev/null", makedev(1, 3)}, std::pair{"/dev/full", makedev(1, 7)}}) {

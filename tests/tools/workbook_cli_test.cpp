@@ -276,7 +276,7 @@ TEST_F(WorkbookCli, AFailingOutputIsNamedAndTheOthersAreWritten) {
   const Result r = run("--production 10/03/2026..10/03/2026 --xlsx /dev/full --pdf " + pdf + " --csv " + csv);
   EXPECT_EQ(r.exitCode, 1) << r.output;
   EXPECT_NE(r.output.find("--xlsx '/dev/full' not written: "), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("o space left on device"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("\"/dev/full\": No space left on device"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("wrote " + pdf), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("wrote " + csv + "/relatorio.csv"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("not written: --xlsx '/dev/full'"), std::string::npos) << r.output;
