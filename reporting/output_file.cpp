@@ -257,9 +257,30 @@ std::filesystem::path resolvedTarget(const std::filesystem::path& target) {
   return withResolvedFolder(target);
 }
 
+bool isWindowsDeviceName(const std::filesystem::path& path) {
+  const std::string text = pathToUtf8(path);
+  if (text.starts_with("\\\\.\\") || text.starts_with("//./")) return true;
+  for (const std::filesystem::path& component : path) {
+    std::string name = pathToUtf8(component);
+    name = name.substr(0, name.find('.'));  // "nul.pdf" is NUL too
+    while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
+    for (char& c : name) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    if (name == "CON" || name == "PRN" || name == "AUX" || name == "NUL" || name == "CONIN$" || name == "CONOUT$")
+      return true;
+    if (name.size() == 4 && (name.starts_with("COM") || name.starts_with("LPT")) && name[3] >= '0' && name[3] <= '9')
+      return true;
+  }
+  return false;
+}
+
 OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)), written_(target_) {
   std::error_code ec;
   if (target_.empty() || !target_.has_filename()) throw IoError("No output file name in " + quoted(target_));
+#ifdef _WIN32
+  if (isWindowsDeviceName(target_))
+    throw IoError("Cannot write file " + quoted(target_) +
+                  ": it is a Windows device name (NUL, CON, PRN, AUX, COMn, LPTn), not a file; choose a file name");
+#endif
   const TargetKind kind = targetKind(target_);  // through links, also the system's (/dev/stdout to a pipe)
   if (kind != TargetKind::Device && kind != TargetKind::Fifo &&
       std::filesystem::is_symlink(std::filesystem::symlink_status(target_, ec))) {

@@ -23,7 +23,8 @@
 //   put a regular file in the device's place. tempPath() is the target
 //   itself, commit() only marks the write done and nothing is ever removed.
 //   A FIFO's writer waits, when it opens it, for a reader;
-// - a folder, a socket, a block device: refused.
+// - a folder, a socket, a block device: refused; on Windows also a device
+//   name such as NUL, CON or COM1 (see isWindowsDeviceName).
 //
 // Making the OutputFile early (before a long run) also proves that the
 // target can be written: its folder exists and accepts a new file, and the
@@ -117,6 +118,16 @@ void writeOutput(OutputFile& out, const std::function<void(std::ostream&)>& cont
 // how many were removed; errors are ignored (cleaning is best effort).
 int removeStaleTemporaries(const std::filesystem::path& target,
                            std::chrono::seconds age = std::chrono::hours(24));
+
+// Whether a component of `path` is one of the names Windows keeps for its
+// devices in every folder (CON, PRN, AUX, NUL, COM0-9, LPT0-9, CONIN$,
+// CONOUT$), ignoring case, an extension and trailing blanks or dots
+// ("nul.pdf", "Com1 "), or the path is in the device namespace ("\\.\").
+// On Windows OutputFile refuses such a target before anything is written:
+// a report sent to NUL is nothing, and a console or port is no place for a
+// PDF or a workbook (the writers also need a file they can seek in).
+// Evaluated on every platform; only Windows refuses.
+bool isWindowsDeviceName(const std::filesystem::path& path);
 
 // Whether the two paths name one existing file (after following links):
 // device and inode, or on Windows the volume serial number and file index.

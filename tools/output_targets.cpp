@@ -60,6 +60,13 @@ void checkOutputTargets(const std::optional<std::filesystem::path>& databaseFile
   for (const OutputTarget& target : targets) {
     const std::filesystem::path where = reporting::resolvedTarget(target.path);
     const std::string named = target.option + " '" + pathToUtf8(target.path) + "'";
+#ifdef _WIN32
+    // Refused before any work: NUL, CON, COM1 are devices, not files (see
+    // reporting::isWindowsDeviceName).
+    if (reporting::isWindowsDeviceName(target.path))
+      throw UsageError(named + " is a Windows device name (NUL, CON, PRN, AUX, COMn, LPTn), not a file; "
+                               "choose a file name");
+#endif
     for (const ProtectedFile& p : database)
       if (samePath(where, p.path) || reporting::sameFile(target.path, p.given))
         throw UsageError(named + " is " + p.what + "; choose another output file");

@@ -21,7 +21,8 @@ struct OutputTarget {
 // names through their links), against the database's names both beside
 // the name given and beside the file that name links to; existing files
 // are also compared by identity (hard links). `databaseFile` is empty for
-// a server database.
+// a server database. On Windows a target with a device name (NUL, CON,
+// COM1, ...: reporting::isWindowsDeviceName) is refused too.
 void checkOutputTargets(const std::optional<std::filesystem::path>& databaseFile,
                         const std::vector<OutputTarget>& targets);
 

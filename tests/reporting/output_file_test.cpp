@@ -313,6 +313,21 @@ TEST_F(OutputFileTest, StaleTemporaryFilesOfTheTargetAreRemovedWhenItIsMade) {
   EXPECT_EQ(readFile(target), "x");
 }
 
+// The names Windows keeps for its devices, in any folder and with any
+// extension; OutputFile refuses them there (NUL is no /dev/null: the
+// writers need a file).
+TEST(WindowsDeviceNames, AreKnownWhereverTheyStand) {
+  for (const char* device : {"NUL", "nul", "nul.pdf", "CON", "con.csv", "PRN", "AUX", "COM1", "com9.xlsx", "LPT1",
+                             "Com1 ", "NUL.", "CONIN$", "conout$", "saida/NUL", "CON/relatorio.csv",
+                             "C:/relatorios/lpt3.pdf", "//./PhysicalDrive0"}) {
+    EXPECT_TRUE(isWindowsDeviceName(device)) << device;
+  }
+  for (const char* file : {"relatorio.pdf", "NULO.pdf", "CONTA.csv", "COM10.pdf", "COM.pdf", "LPT.xlsx",
+                           "saida/null", "console/relatorio.csv", "a.nul"}) {
+    EXPECT_FALSE(isWindowsDeviceName(file)) << file;
+  }
+}
+
 // A name near the file systems' limit of 255 bytes: the temporary name
 // (14 bytes more) is made from the name cut short, at a character's start,
 // and a day-old one of that naming is still recognised as stale.
