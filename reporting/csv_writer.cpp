@@ -48,7 +48,9 @@ std::string csvField(const db::Field& f) {
     v.assign(buf, writeRoundTripNumber(f.asFloat(), buf));
   } else {
     v = f.asString();
-    formulaLike = startsLikeAFormula(v);
+    // A text that begins with an apostrophe gets one too, so that a reader
+    // removes exactly one leading apostrophe from every field that has one.
+    formulaLike = startsLikeAFormula(v) || v.starts_with('\'');
   }
   if (formulaLike) v.insert(0, 1, '\'');
   else if (v.find_first_of(",\"\r\n") == std::string::npos) return v;

@@ -10,9 +10,10 @@
 // A text that a spreadsheet would run as a formula (one that begins with
 // '=', '+', '-', '@', a tab or a carriage return, unless it is a plain
 // number such as -12.5 or that character alone) is written quoted, with an apostrophe in front:
-// "'=HYPERLINK(...)". The spreadsheet shows it as text; a program that
-// reads the file gets the value back by removing that apostrophe from a
-// field that begins with one followed by one of those characters.
+// "'=HYPERLINK(...)". The spreadsheet shows it as text. A text that begins
+// with an apostrophe itself gets one more ("''x"), so a program that reads
+// the file gets every value back by removing the leading apostrophe of any
+// field that begins with one.
 #include <filesystem>
 #include <ostream>
 

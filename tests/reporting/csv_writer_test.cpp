@@ -52,6 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"=", "="},
         FieldCase{"\t=1+1", "\"'\t=1+1\""},
         FieldCase{"\r=1+1", "\"'\r=1+1\""},
+        // A leading apostrophe of the data's own gets another: a reader
+        // removes one from every field that begins with one.
+        FieldCase{"'=1+1", "\"''=1+1\""},
+        FieldCase{"'PICANHA", "\"''PICANHA\""},
+        FieldCase{"'", "\"''\""},
         // Only the first character counts; a plain number in a text stays.
         FieldCase{"A=1", "A=1"},
         FieldCase{"-12.5", "-12.5"},
