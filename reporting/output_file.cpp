@@ -202,21 +202,15 @@ std::FILE* openForWriting(const std::filesystem::path& path) {
 
 void writeOutput(OutputFile& out, const std::function<void(std::ostream&)>& content) {
   errno = 0;
-  std::FILE* file = openForWriting(out.tempPath());
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(openForWriting(out.tempPath()), &std::fclose);
   if (!file) throw IoError("Cannot create file " + quoted(out.target()) + ": " + systemMessage(errno ? errno : EIO));
-  auto buffer = std::make_unique<FileBuffer>(file);
+  const auto buffer = std::make_unique<FileBuffer>(file.get());
   std::ostream stream(buffer.get());
-  int error = 0;
-  try {
-    content(stream);
-    stream.flush();
-    error = buffer->error();
-    if (error == 0 && std::fflush(file) != 0) error = errno ? errno : EIO;
-  } catch (...) {
-    std::fclose(file);
-    throw;
-  }
-  if (std::fclose(file) != 0 && error == 0) error = errno ? errno : EIO;
+  content(stream);
+  stream.flush();
+  int error = buffer->error();
+  if (error == 0 && std::fflush(file.get()) != 0) error = errno ? errno : EIO;
+  if (std::fclose(file.release()) != 0 && error == 0) error = errno ? errno : EIO;
   if (error != 0) throw IoError("Cannot write file " + quoted(out.target()) + ": " + systemMessage(error));
 }
 

@@ -9,14 +9,17 @@
 //   "Entradas"   the entries list, each description closed by its total row
 //                and the list by its total row
 //   "Filtros"    the report's five filter lines, the run's date ("Emissão:")
-//                and user ("Usuario:")
+//                and user ("Usuario:"); a line longer than a cell holds
+//                (thousands of orders) goes on in the cells below it, cut
+//                after a ", ", and the rows after it move down
 // Counts show as "#,##0", weights as "#,##0.000", production dates as
 // "dd/mm/yyyy" and slaughter dates in the reader's short date format, as the
 // printed report shows them; the traceability code is text with the
 // report's mask applied. Totals are SUBTOTAL formulas over their rows, so
 // they follow the user's filters and edits, with the report's sums stored as
-// their values. The header row is frozen and filtered (the report's total row
-// lies below the filter range and always shows); detail rows sit on outline
+// their values: the decimal sums, as Oracle's NUMBER adds them. The header
+// row is frozen and filtered (the report's total row lies below the filter
+// range and always shows); detail rows sit on outline
 // level 2 under the totals of level 1.
 #include <optional>
 #include <string>

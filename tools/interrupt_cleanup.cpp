@@ -33,19 +33,23 @@ extern "C" void removeTemporariesAndDie(int signal) {
   const int saved = errno;
   for (Slot& s : slots)
     if (s.state.load(std::memory_order_acquire) == 2) ::unlink(s.path);
-  // The default action, delivered when this handler returns (the signal is
-  // blocked while it runs): the process ends as if there were no handler.
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  sigemptyset(&byDefault.sa_mask);
-  sigaction(signal, &byDefault, nullptr);
-  raise(signal);
+  raiseWithDefaultAction(signal);
   errno = saved;
 }
 
 #endif
 
 }  // namespace
+
+#ifndef _WIN32
+void raiseWithDefaultAction(int signal) {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(signal, &byDefault, nullptr);
+  raise(signal);
+}
+#endif
 
 void installInterruptCleanup() {
 #ifndef _WIN32

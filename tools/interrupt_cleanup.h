@@ -21,6 +21,14 @@ namespace rs::tools {
 
 void installInterruptCleanup();
 
+#ifndef _WIN32
+// For a signal handler that has done its part: gives `signal` its default
+// action again and raises it, so that it ends the process when the handler
+// returns (the signal is blocked while the handler runs), as if no handler
+// had caught it. Async-signal-safe.
+void raiseWithDefaultAction(int signal);
+#endif
+
 // Keeps `path` in the list the handlers remove while this object lives.
 // At most kMaxTracked paths at once (and each shorter than the buffer):
 // beyond that a path is not tracked, which only loses the cleanup on a

@@ -256,12 +256,12 @@ class FailedOutputs {
     return std::any_of(failed_.begin(), failed_.end(), [&](const Failure& f) { return f.option == option; });
   }
   // The exit code: 0 when every output was written, else 1 after a line
-  // naming those that were not (the others are in place).
+  // naming those that were not (the others have their "wrote" lines).
   int report() const {
     if (failed_.empty()) return 0;
     std::cerr << "rastreabilidade: not written:";
     for (const Failure& f : failed_) std::cerr << " " << f.named;
-    std::cerr << " (every other output was written)\n";
+    std::cerr << "\n";
     return 1;
   }
 

@@ -16,6 +16,7 @@
 #endif
 
 #include "base/text_encoding.h"
+#include "tools/interrupt_cleanup.h"
 
 namespace rs::tools {
 
@@ -77,13 +78,7 @@ extern "C" void restoreTerminalAndDie(int signal) {
   const int saved = errno;
   tcsetattr(askingFd, TCSAFLUSH, &settingsBeforeAsking);
   [[maybe_unused]] const ssize_t written = ::write(askingFd, "\n", 1);  // the line the user did not end
-  // The default action, delivered when this handler returns: the process
-  // ends by the signal, as if there were no handler.
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  sigemptyset(&byDefault.sa_mask);
-  sigaction(signal, &byDefault, nullptr);
-  raise(signal);
+  raiseWithDefaultAction(signal);
   errno = saved;
 }
 
