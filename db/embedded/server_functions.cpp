@@ -1,6 +1,7 @@
 #include "db/embedded/server_functions.h"
 
 #include "db/embedded/decimal_aggregates.h"
+#include "db/embedded/number_operators.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,7 @@
 
 #include "base/date_time.h"
 #include "db/embedded/column_rules.h"
+#include "db/embedded/decimal_arithmetic.h"
 #include "db/embedded/oracle_formats.h"
 #include "db/embedded/session_state.h"
 #include "db/embedded/sqlite_handles.h"
@@ -257,16 +259,6 @@ void concat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   });
 }
 
-void divide(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  guarded(ctx, [&] {
-    auto a = doubleArg(argv[0]);
-    auto b = doubleArg(argv[1]);
-    if (!a || !b) return sqlite3_result_null(ctx);
-    if (*b == 0) throw DatabaseError("ORA-01476", "divisor is equal to zero");
-    resultNumber(ctx, *a / *b);
-  });
-}
-
 void like(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
     auto text = textArg(argv[0]);
@@ -342,10 +334,13 @@ void rowId(sqlite3_context* ctx, int, sqlite3_value** argv) {
   });
 }
 
-void toNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// RS_TO_NUMBER(x [, exact]): with `exact`, a number no double holds comes
+// back as its text (number_operators.h).
+void toNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
     auto d = numberArg(argv[0]);
     if (!d) return sqlite3_result_null(ctx);
+    if (argc > 1 && sqlite3_value_int(argv[1]) != 0 && !heldByDouble(*d)) return resultText(ctx, oracleNumberText(*d));
     resultDecimal(ctx, *d);
   });
 }
@@ -675,7 +670,6 @@ void registerServerFunctions(sqlite3* db, SessionState* state) {
   add(db, "VORNA_PCP__PKG_PARAMETROS__REFORMATA_COD_RASTREABILIDADE", 2, reformata, state, kPure);
 
   add(db, "RS_CONCAT", -1, concat, state, kPure);
-  add(db, "RS_DIV", 2, divide, state, kPure);
   add(db, "RS_LIKE", 2, like, state, kPure);
   add(db, "RS_LIKE", 3, like, state, kPure);
   add(db, "RS_TO_CHAR", 1, toChar, state, kPure);
@@ -688,6 +682,7 @@ void registerServerFunctions(sqlite3* db, SessionState* state) {
   add(db, "RS_TO_DATE", 2, toDate, state, kPure);
   add(db, "RS_AS_DATE", 1, asDate, state, kPure);
   add(db, "RS_TO_NUMBER", 1, toNumber, state, kPure);
+  add(db, "RS_TO_NUMBER", 2, toNumber, state, kPure);
   add(db, "RS_ROWID", 2, rowId, state, kPure);
   add(db, "RS_ROUND", 1, roundOrTrunc<true>, state, kPure);
   add(db, "RS_ROUND", 2, roundOrTrunc<true>, state, kPure);
@@ -720,6 +715,7 @@ void registerServerFunctions(sqlite3* db, SessionState* state) {
   add(db, "RS_INSTR", 4, instrFn, state, kPure);
   registerColumnRules(db);
   registerDecimalAggregates(db);
+  registerNumberOperators(db);
 }
 
 }  // namespace rs::db::embedded

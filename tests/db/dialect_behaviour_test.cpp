@@ -364,6 +364,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Division is never integer division.
         Case{"division", "select 10 / 4, 7 / 7, null / 0 from dual", "2.5|1|NULL"},
         Case{"division by zero", "select 1 / 0 from dual", "ORA-01476: divisor is equal to zero"},
+        // NUMBER arithmetic is decimal: the client reads the double nearest
+        // to Oracle's result, not the double SQLite's binary operators give
+        // (59.633799999999994, 0.30000000000000004, ...).
+        Case{"decimal arithmetic", "select 298.169 / 5, 0.1 + 0.2, 0.1 * 3, 1.1 - 0.2, 4.35 * 100, 215.82 / 5 from dual",
+             "59.6338|0.3|0.3|0.9|435|43.164"},
+        Case{"decimal arithmetic on columns", "select i.peso / 3 * 3, i.peso * 0.1 from vorna_pcp.dt_item i where i.id = 1",
+             "10.5|1.05"},
+        Case{"a result beyond NUMBER", "select 1e100 * 1e100 from dual", "ORA-01426: numeric overflow"},
         // Item 2 has quantity 0: the statement fails rather than leave a row out.
         Case{"division by a zero column", "select i.peso / i.qtd from vorna_pcp.dt_item i order by i.id",
              "ORA-01476"},
