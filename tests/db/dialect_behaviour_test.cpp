@@ -367,7 +367,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"concatenation past 4000 bytes", "select rpad('x', 4000, 'x') || 'y' from dual",
              "ORA-01489: result of string concatenation is too long"},
         Case{"concat past 4000 bytes", "select concat(rpad('x', 3999, 'x'), 'é') from dual", "ORA-01489"},
-        Case{"replace past 4000 bytes", "select replace(rpad('x', 1e9, 'x'), 'x', 'xx') from dual", "ORA-01489"},
+        Case{"replace past 4000 bytes", "select replace(rpad('x', 4000, 'x'), 'x', 'xx') from dual", "ORA-01489"},
+        Case{"replace of a long pad", "select length(replace(rpad('x', 1e9, 'x'), 'y')) from dual", "4000"},
         Case{"pads stop at 4000 bytes", R"(select length(rpad('x', 5000, 'y')), length(lpad('é', 1e9, 'ç')),
                                                   length(rpad('abc', 4000) || ''), substr(lpad('ab', 4001, 'é'), -3) from dual)",
              "4000|2000|4000|ééé"},  // the fill came first: no room left for ab
