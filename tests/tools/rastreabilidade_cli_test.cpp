@@ -140,6 +140,23 @@ WHERE ID_LOTE_ENTRADA = 1;
   EXPECT_NE(relatorio.find(",12340001,5,298.169,59.6338,"), std::string::npos) << relatorio;
 }
 
+// Oracle keeps a NUL inside VARCHAR2. In the PDF it is left out (it has no
+// glyph) and the text goes on after it; the CSV marks it with U+FFFD and
+// never holds a NUL byte.
+TEST_F(CliOnSmallPlant, ANulInsideATextNeitherCutsThePdfNorReachesTheCsv) {
+  rs::test::execSql(db, "UPDATE VORNA_VEN__PRODUTO SET DESCRICAO = 'ALCA' || char(0) || 'TRA' WHERE SEQUENCIAL_PRODUTO = 102;");
+  const std::string pdf = db.dir().file("nul.pdf");
+  const std::string csv = db.dir().file("csv");
+  const Result r = runCli(base() + " --production 10/03/2026..10/03/2026 --pdf " + pdf + " --csv " + csv);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::string relatorio = readFile(csv + "/relatorio.csv");
+  EXPECT_NE(relatorio.find(",ALCA\xEF\xBF\xBDTRA,"), std::string::npos) << relatorio;
+  EXPECT_EQ(relatorio.find('\0'), std::string::npos);
+  const Result text = runCommand("pdftotext -layout " + pdf + " -");
+  ASSERT_EQ(text.exitCode, 0) << text.output;
+  EXPECT_NE(text.output.find("ALCATRA"), std::string::npos) << text.output;
+}
+
 TEST_F(CliOnSmallPlant, TypedOrdersAndPieceTypesReachTheHeader) {
   const std::string pdf = db.dir().file("ordens.pdf");
   const Result r = runCli(base() + " --production 2026-03-10..2026-03-10 --slaughter 01/03/2026..09/03/2026" +
