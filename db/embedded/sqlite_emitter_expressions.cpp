@@ -391,20 +391,18 @@ Out Emitter::arith(const Expr& e, Scope& s) {
   const Expr& r = *e.args[1];
   Out a = expr(l, s), b = expr(r, s);
   const char op = e.text[0];
-  Ty result = Ty::Number;
-  std::string x, y;
   if ((op == '+' || op == '-') && (a.ty == Ty::Date || b.ty == Ty::Date)) {
+    // Dates are day counts with a fraction: their arithmetic stays binary.
     if (a.ty == Ty::Date && b.ty == Ty::Date) {
       if (op == '+') fail(e.offset, "date + date not allowed", "ORA-00975");
       return {"(" + a.sql + " - " + b.sql + ")", Ty::Number};
     }
     if (b.ty == Ty::Date && op == '-') typeError(l.offset, Ty::Date, a.ty);
-    x = a.ty == Ty::Date ? a.sql : numeric(l, a);
-    y = b.ty == Ty::Date ? b.sql : numeric(r, b);
-    result = Ty::Date;
-    return {"(" + x + " " + e.text + " " + y + ")", result};
+    const std::string x = a.ty == Ty::Date ? a.sql : numeric(l, a);
+    const std::string y = b.ty == Ty::Date ? b.sql : numeric(r, b);
+    return {"(" + x + " " + e.text + " " + y + ")", Ty::Date};
   }
-  return {numberOperator(op) + "(" + numeric(l, a) + ", " + numeric(r, b) + ")", result};
+  return {numberOperator(op) + "(" + numeric(l, a) + ", " + numeric(r, b) + ")", Ty::Number};
 }
 
 // NUMBER arithmetic is decimal (number_operators.h).
@@ -425,7 +423,10 @@ Out Emitter::exactNumber(const Expr& e, Scope& s) {
   switch (e.kind) {
     case ExprKind::Number:
     case ExprKind::String:
-      if (auto d = tryParseOracleNumber(e.text)) return {stringLiteral(e.text), Ty::Number};
+      if (auto d = tryParseOracleNumber(e.text)) {
+        inRange(e, *d);
+        return {stringLiteral(e.text), Ty::Number};
+      }
       break;
     case ExprKind::Unary: {
       const Out x = exactNumber(*e.args[0], s);

@@ -345,6 +345,9 @@ TEST_F(ColumnRules, NumberLiteralsBeyondNumbersRangeOverflow) {
   EXPECT_TRUE(run("SELECT -1E126 FROM DUAL").starts_with("ORA-01426"));
   EXPECT_TRUE(run("SELECT TO_NUMBER('1') + '1e309' FROM DUAL").starts_with("ORA-01426"));
   EXPECT_EQ(run("SELECT 9.5e125, 1e-400 FROM DUAL"), "");
+  // Stored into NUMBER(p,s) too, where the literal reaches the column as its text.
+  EXPECT_TRUE(run("UPDATE VORNA_PCP.QUARTEIO SET PESO = 1e400").starts_with("ORA-01426"));
+  EXPECT_TRUE(run("UPDATE VORNA_PCP.QUARTEIO SET PESO = 1 + '1e400'").starts_with("ORA-01426"));
 }
 
 }  // namespace
