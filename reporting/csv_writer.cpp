@@ -37,6 +37,15 @@ bool startsLikeAFormula(std::string_view v) {
   }
 }
 
+// A text may hold NUL, as Oracle keeps it inside VARCHAR2; many readers of
+// a CSV take a NUL for the end of the text or of the file. It is written as
+// U+FFFD, the mark of a character that could not be carried.
+std::string withNulMarked(std::string text) {
+  for (size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at + 3))
+    text.replace(at, 1, "\xEF\xBF\xBD");
+  return text;
+}
+
 std::string csvField(const db::Field& f) {
   if (f.isNull()) return {};
   std::string v;
@@ -47,7 +56,7 @@ std::string csvField(const db::Field& f) {
     char buf[kRoundTripNumberMaxChars];
     v.assign(buf, writeRoundTripNumber(f.asFloat(), buf));
   } else {
-    v = f.asString();
+    v = withNulMarked(f.asString());
     // A text that begins with an apostrophe gets one too, so that a reader
     // removes exactly one leading apostrophe from every field that has one.
     formulaLike = startsLikeAFormula(v) || v.starts_with('\'');

@@ -5,12 +5,13 @@
 // with a fraction are written as the shortest text that reads back as the
 // same value, with '.' as the decimal point, so the decimal sums the server
 // makes print as Oracle returns them (622.327); dates
-// as the row set gives them as text; NULL as an empty field.
+// as the row set gives them as text; NULL as an empty field; a NUL inside a
+// text as U+FFFD.
 //
 // A text that a spreadsheet would run as a formula (one that begins with
 // '=', '+', '-', '@', a tab or a carriage return, unless it is a plain
-// number such as -12.5 or that character alone) is written quoted, with an apostrophe in front:
-// "'=HYPERLINK(...)". The spreadsheet shows it as text. A text that begins
+// number such as -12.5 or that character alone) is written quoted, with an
+// apostrophe in front: "'=HYPERLINK(...)". The spreadsheet shows it as text. A text that begins
 // with an apostrophe itself gets one more ("''x"), so a program that reads
 // the file gets every value back by removing the leading apostrophe of any
 // field that begins with one.
