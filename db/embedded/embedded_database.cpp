@@ -29,7 +29,7 @@ CREATE VIEW VORNA__EMPRESAS_PERMITIDAS AS
 
 SqliteDb openFile(const std::string& path, int flags) {
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  int rc = sqlite3_open_v2(sqliteFileName(path).c_str(), &raw, flags, nullptr);
   SqliteDb db(raw);
   if (rc != SQLITE_OK) throw sqliteError(rc, raw ? sqlite3_errmsg(raw) : "cannot open the database file");
   sqlite3_busy_timeout(raw, 10000);
