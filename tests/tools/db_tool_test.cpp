@@ -131,6 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // A role password SET ROLE cannot take unquoted; user names outside Oracle's rules.
                       UsageCase{"create @/a.db --user u", "RASTREABILIDADE_PASSWORD=p RASTREABILIDADE_ROLE_PASSWORD=123ABC", 2},
                       UsageCase{"create @/a.db --user u", "RASTREABILIDADE_PASSWORD=p RASTREABILIDADE_ROLE_PASSWORD=1E5", 2},
+                      UsageCase{"create @/a.db --user u", "RASTREABILIDADE_PASSWORD=p RASTREABILIDADE_ROLE_PASSWORD=SELECT", 2},
                       UsageCase{"create @/a.db --user \"u'x\"", kEnv, 2},
                       UsageCase{"create @/a.db --user 1u", kEnv, 2},
                       UsageCase{"create @/a.db --user \"u v\"", kEnv, 2},
