@@ -238,6 +238,13 @@ Out Emitter::column(const Expr& e, Scope& s) {
     if (!table) return schemaFunction(e, s);
   }
   Resolved r = resolve(e, s);
+  // A qualifier names a table or alias of the query exactly as written
+  // ("f" is not F); SQLite would take it whatever its case.
+  if (!r.found && e.names.size() > 1) {
+    std::string name;
+    for (const Name& part : e.names) name += (name.empty() ? "" : ".") + quote(part.value);
+    fail(e.offset, name + ": invalid identifier", "ORA-00904");
+  }
   return {r.sql, r.ty, r.padded};
 }
 
