@@ -479,6 +479,7 @@ INSTANTIATE_TEST_SUITE_P(
              "0"},
         Case{"scalar subquery", "select (select max(cliente) from vorna_pcp.dt_ordem) from dual", "Sem Destino"},
         // Quoted names in upper case are the unquoted ones.
+        Case{"quoted derived column", "select \"x\" + 1 from (select 1 \"x\" from dual) where \"x\" = 1", "2"},
         Case{"quoted upper-case names", "select \"I\".\"ID\" from \"VORNA_PCP\".\"DT_ITEM\" \"I\" where i.id = 1", "1"},
         // A grouped query orders by its select list (by alias or position),
         // group expressions and aggregates.
@@ -569,6 +570,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"quoted alias read unquoted", "select F.descricao from vorna_pcp.dt_item \"f\"",
              "ORA-00904: \"F\".\"DESCRICAO\": invalid identifier at line 1, column 8"},
         Case{"unquoted alias read quoted", "select count(*) from vorna_pcp.dt_item f where \"f\".id = 1", "ORA-00904"},
+        Case{"quoted column alias read unquoted", "select descricao \"d\" from vorna_pcp.dt_linha order by d",
+             "ORA-00904: \"D\": invalid identifier"},
+        Case{"quoted derived column read unquoted", "select * from (select 1 \"x\" from dual) where x = 1", "ORA-00904"},
         Case{"quoted lower-case schema of a column", "select \"vorna_pcp\".dt_item.id from vorna_pcp.dt_item", "ORA-00904"},
         Case{"column repeated in UPDATE", "update vorna_pcp.dt_linha set descricao = 'a', descricao = 'b'",
              "ORA-00957: duplicate column name at line 1, column 48"},
