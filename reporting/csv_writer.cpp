@@ -11,6 +11,15 @@ namespace rs::reporting {
 
 namespace {
 
+// A text may hold NUL, as Oracle keeps it inside VARCHAR2; many readers of
+// a CSV take a NUL for the end of the text or of the file. It is written as
+// U+FFFD, the mark of a character that could not be carried.
+std::string withNulMarked(std::string text) {
+  for (size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at + 3))
+    text.replace(at, 1, "\xEF\xBF\xBD");
+  return text;
+}
+
 std::string csvField(const db::Field& f) {
   if (f.isNull()) return {};
   std::string v;
@@ -20,7 +29,7 @@ std::string csvField(const db::Field& f) {
     char buf[kRoundTripNumberMaxChars];
     v.assign(buf, writeRoundTripNumber(f.asFloat(), buf));
   } else {
-    v = f.asString();
+    v = withNulMarked(f.asString());
   }
   if (v.find_first_of(",\"\r\n") == std::string::npos) return v;
   std::string q = "\"";

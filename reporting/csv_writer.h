@@ -5,7 +5,8 @@
 // with a fraction are written as the shortest text that reads back as the
 // same value, with '.' as the decimal point, so the decimal sums the server
 // makes print as Oracle returns them (622.327); dates
-// as the row set gives them as text; NULL as an empty field.
+// as the row set gives them as text; NULL as an empty field; a NUL inside a
+// text as U+FFFD.
 #include <filesystem>
 #include <ostream>
 

@@ -15,6 +15,14 @@ namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
 
+// A text may hold NUL, as Oracle keeps it inside VARCHAR2. It has no glyph
+// and no width in the layout's metrics; libharu takes C strings, where it
+// would end the text: it is left out, and the rest is drawn.
+std::string withoutNul(std::string text) {
+  std::erase(text, '\0');
+  return text;
+}
+
 HPDF_REAL pt(double mm) { return static_cast<HPDF_REAL>(mm * kPointsPerMm); }
 
 const char* baseFontName(FontStyle s) {
@@ -112,7 +120,7 @@ struct PdfWriter::Impl {
           currentFont = f;
           currentSize = t->font.sizePt;
         }
-        ansi = utf8ToAnsi(t->text, 1252);
+        ansi = withoutNul(utf8ToAnsi(t->text, 1252));
         HPDF_Page_TextOut(p, pt(t->textLeft()), pt(height - t->baseline()), ansi.c_str());
       } else if (auto* l = std::get_if<LineRun>(&item)) {
         endText();

@@ -157,6 +157,26 @@ int demo(const CommandLine& cl) {
   return 0;
 }
 
+// A script is read statement by statement, but a statement is held whole:
+// a device such as /dev/zero, a FIFO fed without end, or a file of
+// gigabytes would grow it until memory runs out. Only a regular file of at
+// most kMaxScriptBytes is run.
+constexpr std::uintmax_t kMaxScriptBytes = 256ull << 20;
+
+std::ifstream openScript(const std::string& scriptFile) {
+  const std::filesystem::path path = rs::utf8ToPath(scriptFile);
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    throw rs::Error("the script '" + scriptFile + "' is not a regular file (a device, a FIFO or a folder is not run)");
+  if (std::filesystem::is_regular_file(status) && std::filesystem::file_size(path, ec) > kMaxScriptBytes)
+    throw rs::Error("the script '" + scriptFile + "' is larger than the " + std::to_string(kMaxScriptBytes >> 20) +
+                    " MB a script may hold: split it into smaller scripts");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw rs::Error("cannot read the script '" + scriptFile + "'");
+  return in;
+}
+
 // Runs each statement of the script on one session with the role enabled.
 // The first failing statement stops the run; those before it stay
 // committed.
@@ -168,6 +188,7 @@ int run(const CommandLine& cl) {
   if (!rs::db::embedded::isValidUserName(user))
     throw UsageError("the user name must start with a letter and hold only letters, digits, '_', '$' or '#' "
                      "(at most 128 characters)");
+  std::ifstream in = openScript(scriptFile);
   const std::string password = rs::tools::secretOption(cl, "--password", "RASTREABILIDADE_PASSWORD",
                                                         "Password for " + user + ": ", std::cerr);
   const std::string role = rs::tools::secretOption(cl, "--role-password", rs::session::kRolePasswordVariable,
@@ -175,8 +196,6 @@ int run(const CommandLine& cl) {
   // Checked before it goes into the statement text.
   if (!rs::db::isValidRolePassword(role))
     throw UsageError(std::string("the role password must ") + rs::db::kRolePasswordRule);
-  std::ifstream in(rs::utf8ToPath(scriptFile), std::ios::binary);
-  if (!in) throw rs::Error("cannot read the script '" + scriptFile + "'");
 
   rs::db::Connection connection("rastreabilidade-db");
   connection.setDatabase("embedded:" + file);

@@ -43,10 +43,21 @@ std::pair<size_t, size_t> ScriptSplitter::positionOf(size_t offset) const {
 
 void ScriptSplitter::feed(std::string_view piece) {
   buffer_.append(piece);
+  if (!markChecked_) {
+    // A UTF-8 byte-order mark that an editor put before the first
+    // statement is no part of it: skipped, as SQL*Plus skips it.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (buffer_.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(buffer_)) return;
+    if (buffer_.starts_with(kByteOrderMark)) buffer_.erase(0, kByteOrderMark.size());
+    markChecked_ = true;
+  }
   if (buffer_.size() >= wanted_) split(false);
 }
 
-void ScriptSplitter::finish() { split(true); }
+void ScriptSplitter::finish() {
+  markChecked_ = true;
+  split(true);
+}
 
 // Scans the buffer token by token with the tokenizer's rules for what can
 // hold a ';' (literals, quoted names, comments) and for the words of PL/SQL

@@ -3,7 +3,7 @@
 // at the ';' that end statements (outside literals, quoted names and
 // comments); a PL/SQL block (BEGIN ... END;) is one statement; a line
 // holding only '/' also ends a statement. Statements of nothing but comments
-// are left out.
+// are left out. A UTF-8 byte-order mark at the script's start is skipped.
 //
 // The splitter reads a script piece by piece and hands each statement on as
 // soon as it is complete: time is linear in the script's size, and memory
@@ -47,6 +47,7 @@ class ScriptSplitter {
   size_t bufferLine_ = 1;         // line of buffer_[0]
   size_t bufferColumn_ = 1;       // column of buffer_[0]
   bool bufferAtScriptStart_ = true;
+  bool markChecked_ = false;      // whether a byte-order mark was looked for at the start
   size_t wanted_ = 0;             // buffer size at which splitting is worth trying again
 };
 

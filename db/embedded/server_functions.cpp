@@ -1,16 +1,20 @@
 #include "db/embedded/server_functions.h"
 
 #include "db/embedded/decimal_aggregates.h"
+#include "db/embedded/number_operators.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "base/date_time.h"
+#include "base/text_encoding.h"
 #include "db/embedded/column_rules.h"
+#include "db/embedded/decimal_arithmetic.h"
 #include "db/embedded/oracle_formats.h"
 #include "db/embedded/session_state.h"
 #include "db/embedded/sqlite_handles.h"
+#include "db/embedded/text_limits.h"
 
 namespace rs::db::embedded {
 
@@ -247,23 +251,48 @@ void reformata(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // ---- operators ------------------------------------------------------------------
 
+[[noreturn]] void concatenationTooLong() {
+  throw DatabaseError("ORA-01489", "result of string concatenation is too long");
+}
+
 // a || b || ...: NULL counts as '', and an empty result is NULL.
 void concat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
     std::string out;
-    for (int i = 0; i < argc; ++i)
-      if (auto t = textArg(argv[i])) out += *t;
+    for (int i = 0; i < argc; ++i) {
+      if (auto t = textArg(argv[i])) {
+        if (out.size() + t->size() > kMaxSqlTextBytes) concatenationTooLong();
+        out += *t;
+      }
+    }
     resultText(ctx, out);
   });
 }
 
-void divide(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// CHR(n) in AL32UTF8: the character whose bytes are n's (CHR(50089) is
+// 'é', C3 A9; CHR(0) is NUL). Oracle leaves the result undefined when the
+// bytes are no whole character; here they are refused, as any invalid text,
+// so that a lone byte or a surrogate (CHR(15573120), ED A0 80) never
+// reaches a value.
+void chr(sqlite3_context* ctx, int, sqlite3_value** argv) {
   guarded(ctx, [&] {
-    auto a = doubleArg(argv[0]);
-    auto b = doubleArg(argv[1]);
-    if (!a || !b) return sqlite3_result_null(ctx);
-    if (*b == 0) throw DatabaseError("ORA-01476", "divisor is equal to zero");
-    resultNumber(ctx, *a / *b);
+    auto n = numberArg(argv[0]);
+    if (!n) return sqlite3_result_null(ctx);
+    const Decimal whole = n->truncated(0);
+    std::string bytes;
+    if (!whole.negative && whole.exponent <= 10) {
+      uint64_t v = 0;
+      for (int k = 0; k < whole.exponent; ++k)
+        v = v * 10 + (k < static_cast<int>(whole.digits.size()) ? whole.digits[static_cast<size_t>(k)] - '0' : 0);
+      for (; v != 0; v >>= 8) bytes.insert(bytes.begin(), static_cast<char>(v & 0xFF));
+      if (bytes.empty()) bytes.push_back('\0');
+    }
+    size_t at = 0;
+    const char32_t cp = bytes.empty() || bytes.size() > 4 ? 0xFFFD : decodeUtf8(bytes, at);
+    if ((cp == 0xFFFD && bytes != "\xEF\xBF\xBD") || at != bytes.size())
+      throw DatabaseError("ORA-29275", "partial multibyte character: CHR(" + oracleNumberText(*n) +
+                                           ") is no character of the database character set AL32UTF8");
+    sqlite3_result_text(ctx, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
   });
 }
 
@@ -342,10 +371,13 @@ void rowId(sqlite3_context* ctx, int, sqlite3_value** argv) {
   });
 }
 
-void toNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// RS_TO_NUMBER(x [, exact]): with `exact`, a number no double holds comes
+// back as its text (number_operators.h).
+void toNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
     auto d = numberArg(argv[0]);
     if (!d) return sqlite3_result_null(ctx);
+    if (argc > 1 && sqlite3_value_int(argv[1]) != 0 && !heldByDouble(*d)) return resultText(ctx, oracleNumberText(*d));
     resultDecimal(ctx, *d);
   });
 }
@@ -501,10 +533,12 @@ void replaceFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     for (;;) {
       size_t hit = s->find(*from, pos);
       if (hit == std::string::npos) break;
+      if (out.size() + (hit - pos) + to.size() > kMaxSqlTextBytes) concatenationTooLong();
       out.append(*s, pos, hit - pos);
       out += to;
       pos = hit + from->size();
     }
+    if (out.size() + (s->size() - pos) > kMaxSqlTextBytes) concatenationTooLong();
     out.append(*s, pos, std::string::npos);
     resultText(ctx, out);
   });
@@ -558,13 +592,26 @@ void padFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     auto n = intArg(argv[1]);
     std::optional<std::string> pad = argc > 2 ? textArg(argv[2]) : std::optional<std::string>(" ");
     if (!s || !n || !pad || *n < 1) return sqlite3_result_null(ctx);
-    if (*n > 32767) throw DatabaseError("ORA-01489", "result of string concatenation is too long");
-    std::u32string c = decode(*s), p = decode(*pad);
+    // n characters, but no more than SQL's text limit: Oracle returns the
+    // first kMaxSqlTextBytes bytes' whole characters.
+    const std::u32string c = decode(*s), p = decode(*pad);
     const size_t want = static_cast<size_t>(*n);
-    if (c.size() >= want) return resultText(ctx, encode(std::u32string_view(c).substr(0, want)));
-    std::u32string fill;
-    while (fill.size() < want - c.size()) fill += p[fill.size() % p.size()];
-    resultText(ctx, encode(Left ? fill + c : c + fill));
+    const size_t fillCount = c.size() >= want ? 0 : want - c.size();
+    std::string out;
+    bool room = true;
+    auto put = [&](char32_t cp) {
+      std::string one;
+      encode(cp, one);
+      room = out.size() + one.size() <= kMaxSqlTextBytes;
+      if (room) out += one;
+      return room;
+    };
+    if (Left)
+      for (size_t k = 0; k < fillCount && put(p[k % p.size()]); ++k) {}
+    for (size_t k = 0; room && k < std::min(c.size(), want) && put(c[k]); ++k) {}
+    if (!Left)
+      for (size_t k = 0; room && k < fillCount && put(p[k % p.size()]); ++k) {}
+    resultText(ctx, out);
   });
 }
 
@@ -675,7 +722,7 @@ void registerServerFunctions(sqlite3* db, SessionState* state) {
   add(db, "VORNA_PCP__PKG_PARAMETROS__REFORMATA_COD_RASTREABILIDADE", 2, reformata, state, kPure);
 
   add(db, "RS_CONCAT", -1, concat, state, kPure);
-  add(db, "RS_DIV", 2, divide, state, kPure);
+  add(db, "RS_CHR", 1, chr, state, kPure);
   add(db, "RS_LIKE", 2, like, state, kPure);
   add(db, "RS_LIKE", 3, like, state, kPure);
   add(db, "RS_TO_CHAR", 1, toChar, state, kPure);
@@ -688,6 +735,7 @@ void registerServerFunctions(sqlite3* db, SessionState* state) {
   add(db, "RS_TO_DATE", 2, toDate, state, kPure);
   add(db, "RS_AS_DATE", 1, asDate, state, kPure);
   add(db, "RS_TO_NUMBER", 1, toNumber, state, kPure);
+  add(db, "RS_TO_NUMBER", 2, toNumber, state, kPure);
   add(db, "RS_ROWID", 2, rowId, state, kPure);
   add(db, "RS_ROUND", 1, roundOrTrunc<true>, state, kPure);
   add(db, "RS_ROUND", 2, roundOrTrunc<true>, state, kPure);
@@ -720,6 +768,7 @@ void registerServerFunctions(sqlite3* db, SessionState* state) {
   add(db, "RS_INSTR", 4, instrFn, state, kPure);
   registerColumnRules(db);
   registerDecimalAggregates(db);
+  registerNumberOperators(db);
 }
 
 }  // namespace rs::db::embedded

@@ -21,10 +21,10 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 // statement, so the comparison ignores case.
 constexpr std::string_view kFunctions[] = {
     // SQLite's own
-    "COUNT", "SUM", "AVG", "MIN", "MAX", "COALESCE", "NULLIF", "ABS", "CHAR",
+    "COUNT", "SUM", "AVG", "MIN", "MAX", "COALESCE", "NULLIF", "ABS",
     // the server's (server_functions.h, column_rules.h)
     "RS_SYSDATE", "RS_USER", "VORNA__PKG_VORNA__GET_EMPRESA", "VORNA_PCP__PKG_PARAMETROS__REFORMATA_COD_RASTREABILIDADE",
-    "RS_CONCAT", "RS_DIV", "RS_LIKE", "RS_TO_CHAR", "RS_TO_CHAR_DATE", "RS_TO_DATE", "RS_AS_DATE", "RS_TO_NUMBER",
+    "RS_CONCAT", "RS_CHR", "RS_ADD", "RS_SUB", "RS_MUL", "RS_DIV", "RS_LIKE", "RS_TO_CHAR", "RS_TO_CHAR_DATE", "RS_TO_DATE", "RS_AS_DATE", "RS_TO_NUMBER",
     "RS_ROWID", "RS_ROUND", "RS_TRUNC", "RS_TRUNC_DATE", "RS_ADD_MONTHS", "RS_LAST_DAY", "RS_MOD", "RS_SIGN",
     "RS_UPPER", "RS_LOWER", "RS_REPLACE", "RS_SUBSTR", "RS_LENGTH", "RS_TRIM", "RS_LTRIM", "RS_RTRIM", "RS_LPAD",
     "RS_RPAD", "RS_INSTR", "RS_FIT_TEXT", "RS_FIT_CHAR", "RS_FIT_NUMBER", "RS_SUM", "RS_AVG"};

@@ -1,6 +1,9 @@
 #include "db/embedded/sql_tokenizer.h"
 
+#include <algorithm>
+
 #include "base/text_encoding.h"
+#include "db/embedded/text_limits.h"
 
 namespace rs::db::embedded {
 
@@ -98,7 +101,7 @@ std::vector<Token> tokenize(std::string_view sql) {
   if (size_t nul = sql.find('\0'); nul != std::string_view::npos)
     throw SqlSyntaxError(sql, nul, "Unexpected character NUL");
   std::vector<Token> out;
-  out.reserve(sql.size() / 3 + 4);
+  out.reserve(std::min<size_t>(sql.size() / 3 + 4, 4096));
   size_t i = 0;
   const size_t n = sql.size();
   auto push = [&](TokenKind kind, size_t start, size_t end, std::string value) {
@@ -108,6 +111,21 @@ std::vector<Token> tokenize(std::string_view sql) {
         value.size() > kMaxIdentifierBytes)
       throw SqlSyntaxError(sql, start, "identifier is too long", "ORA-00972");
     out.push_back(Token{kind, sql.substr(start, end - start), start, std::move(value)});
+  };
+  // A text literal holds at most what a VARCHAR2 holds: 4,000 bytes in SQL,
+  // 32,767 in a PL/SQL block. Refused as soon as it passes the limit, so a
+  // literal of megabytes costs no more than its first 32 KB.
+  auto literalLimit = [&] {
+    for (const Token& t : out)
+      if (t.kind != TokenKind::Whitespace && t.kind != TokenKind::Comment)
+        return t.kind == TokenKind::Identifier && (t.value == "BEGIN" || t.value == "DECLARE") ? kMaxPlsqlTextBytes
+                                                                                                 : kMaxSqlTextBytes;
+    return kMaxSqlTextBytes;
+  };
+  auto literalTooLong = [&](size_t start) {
+    if (literalLimit() == kMaxPlsqlTextBytes)
+      throw SqlSyntaxError(sql, start, "PLS-00172: string literal too long", "ORA-06550");
+    throw SqlSyntaxError(sql, start, "string literal too long", "ORA-01704");
   };
   while (i < n) {
     const size_t start = i;
@@ -126,7 +144,9 @@ std::vector<Token> tokenize(std::string_view sql) {
     } else if (const LiteralStart lit = literalStart(sql, i); lit.literal && !lit.alternative) {
       std::string value;
       i = lit.quote + 1;
+      const size_t limit = literalLimit();
       for (;;) {
+        if (value.size() > limit) literalTooLong(start);
         if (i >= n) throw SqlSyntaxError(sql, start, "Unterminated text literal");
         if (sql[i] == '\'') {
           if (i + 1 < n && sql[i + 1] == '\'') {
@@ -150,6 +170,7 @@ std::vector<Token> tokenize(std::string_view sql) {
         throw SqlSyntaxError(sql, start, "quoted string not properly terminated", "ORA-01756");
       i = end;
       const size_t content = lit.quote + 1 + length;
+      if (end - length - 1 - content > literalLimit()) literalTooLong(start);
       push(TokenKind::String, start, i, std::string(sql.substr(content, end - length - 1 - content)));
     } else if (c == '"') {
       size_t close = sql.find('"', i + 1);

@@ -87,6 +87,14 @@ std::string Emitter::assigned(const Expr& e, Out o, Ty to) {
   return convert(e, o, to);
 }
 
+// The value of `e` stored into `column` (of type `to`). Into NUMBER(p,s)
+// it goes as its decimal where a double would round it first
+// (0.49999999999999999 would reach the column as 0.5, and then 1).
+std::string Emitter::stored(const Expr& e, Scope& s, const ColumnInfo* column, Ty to) {
+  const bool rounded = column && columnRule(column->declaredType).kind == ColumnRule::Kind::Number;
+  return assigned(e, rounded ? exactNumber(e, s) : expr(e, s), to);
+}
+
 // The target column's declared type, when the schema lists it.
 const ColumnInfo* Emitter::targetColumn(const std::vector<ColumnInfo>* info, const std::string& name) const {
   if (info)
@@ -97,8 +105,7 @@ const ColumnInfo* Emitter::targetColumn(const std::vector<ColumnInfo>* info, con
 
 // A value stored into `column` of table `flat`, held to the column's size
 // as Oracle holds it (column_rules.h).
-std::string Emitter::fitted(const std::string& sql, const ColumnInfo* column, const std::string& flat,
-                            const Expr* value) const {
+std::string Emitter::fitted(const std::string& sql, const ColumnInfo* column, const std::string& flat) const {
   if (!column) return sql;
   const ColumnRule rule = columnRule(column->declaredType);
   if (rule.kind == ColumnRule::Kind::None) return sql;
@@ -109,18 +116,7 @@ std::string Emitter::fitted(const std::string& sql, const ColumnInfo* column, co
   if (rule.kind == ColumnRule::Kind::Text)
     return (rule.blankPadded ? "RS_FIT_CHAR(" : "RS_FIT_TEXT(") + sql + ", " + std::to_string(rule.size) + ", " +
            name + ")";
-  // A literal as its text: as a double it would be rounded to binary first
-  // (0.4999999999999999 would reach the column as 0.5).
-  std::string stored = sql;
-  if (value) {
-    const bool signed_ = value->kind == ExprKind::Unary && value->args.size() == 1 &&
-                         value->args[0]->kind == ExprKind::Number;
-    if (value->kind == ExprKind::Number || signed_) {
-      const std::string text = signed_ ? (value->text == "-" ? "-" : "") + value->args[0]->text : value->text;
-      if (tryParseOracleNumber(text)) stored = stringLiteral(text);
-    }
-  }
-  return "RS_FIT_NUMBER(" + stored + ", " + std::to_string(rule.size) + ", " + std::to_string(rule.scale) + ", " + name +
+  return "RS_FIT_NUMBER(" + sql + ", " + std::to_string(rule.size) + ", " + std::to_string(rule.scale) + ", " + name +
          ")";
 }
 
@@ -164,10 +160,8 @@ std::string Emitter::insert(const Statement& s, Scope& root) {
   out += " VALUES (";
   for (size_t i = 0; i < s.values.size(); ++i) {
     if (i) out += ", ";
-    Out v = expr(*s.values[i], root);
     const ColumnInfo* c = target(i);
-    out += fitted(assigned(*s.values[i], v, c ? tyOfDeclared(c->declaredType) : Ty::Unknown), c, flat,
-                  s.values[i].get());
+    out += fitted(stored(*s.values[i], root, c, c ? tyOfDeclared(c->declaredType) : Ty::Unknown), c, flat);
   }
   return out + ")";
 }
@@ -203,9 +197,9 @@ std::string Emitter::update(const Statement& s, Scope& root) {
     const OutColumn* col = root.sources[0].column(a.column.value);
     if (col && a.column.quoted && col->name != a.column.value)
       fail(a.column.offset, quote(a.column.value) + ": invalid identifier", "ORA-00904");
+    const ColumnInfo* target = targetColumn(tableColumns(flat), a.column.value);
     out += quote(a.column.value) + " = " +
-           fitted(assigned(*a.value, expr(*a.value, root), col ? col->ty : Ty::Unknown),
-                  targetColumn(tableColumns(flat), a.column.value), flat, a.value.get());
+           fitted(stored(*a.value, root, target, col ? col->ty : Ty::Unknown), target, flat);
   }
   if (s.where) out += " WHERE " + condition(*s.where, root);
   return out;

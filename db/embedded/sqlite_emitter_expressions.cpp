@@ -400,23 +400,64 @@ Out Emitter::arith(const Expr& e, Scope& s) {
   const Expr& r = *e.args[1];
   Out a = expr(l, s), b = expr(r, s);
   const char op = e.text[0];
-  Ty result = Ty::Number;
-  std::string x, y;
   if ((op == '+' || op == '-') && (a.ty == Ty::Date || b.ty == Ty::Date)) {
+    // Dates are day counts with a fraction: their arithmetic stays binary.
     if (a.ty == Ty::Date && b.ty == Ty::Date) {
       if (op == '+') fail(e.offset, "date + date not allowed", "ORA-00975");
       return {"(" + a.sql + " - " + b.sql + ")", Ty::Number};
     }
     if (b.ty == Ty::Date && op == '-') typeError(l.offset, Ty::Date, a.ty);
-    x = a.ty == Ty::Date ? a.sql : numeric(l, a);
-    y = b.ty == Ty::Date ? b.sql : numeric(r, b);
-    result = Ty::Date;
-  } else {
-    x = numeric(l, a);
-    y = numeric(r, b);
+    const std::string x = a.ty == Ty::Date ? a.sql : numeric(l, a);
+    const std::string y = b.ty == Ty::Date ? b.sql : numeric(r, b);
+    return {"(" + x + " " + e.text + " " + y + ")", Ty::Date};
   }
-  if (op == '/') return {"RS_DIV(" + x + ", " + y + ")", result};
-  return {"(" + x + " " + e.text + " " + y + ")", result};
+  return {numberOperator(op) + "(" + numeric(l, a) + ", " + numeric(r, b) + ")", Ty::Number};
+}
+
+// NUMBER arithmetic is decimal (number_operators.h).
+std::string Emitter::numberOperator(char op) {
+  switch (op) {
+    case '+': return "RS_ADD";
+    case '-': return "RS_SUB";
+    case '*': return "RS_MUL";
+    default: return "RS_DIV";
+  }
+}
+
+// A value on its way into a NUMBER(p,s) column, emitted so that it reaches
+// the rounding as its decimal: literals as their text, arithmetic and
+// TO_NUMBER giving text where a double would not hold the result. Inside
+// anything else the value is emitted as usual.
+Out Emitter::exactNumber(const Expr& e, Scope& s) {
+  switch (e.kind) {
+    case ExprKind::Number:
+    case ExprKind::String:
+      if (auto d = tryParseOracleNumber(e.text)) {
+        inRange(e, *d);
+        return {stringLiteral(e.text), Ty::Number};
+      }
+      break;
+    case ExprKind::Unary: {
+      const Out x = exactNumber(*e.args[0], s);
+      if (x.ty == Ty::Date) break;
+      return {e.text == "+" ? x.sql : "RS_SUB(0, " + x.sql + ", 1)", Ty::Number};
+    }
+    case ExprKind::Arith: {
+      const Out a = exactNumber(*e.args[0], s), b = exactNumber(*e.args[1], s);
+      if (a.ty == Ty::Date || b.ty == Ty::Date) break;
+      return {numberOperator(e.text[0]) + "(" + numeric(*e.args[0], a) + ", " + numeric(*e.args[1], b) + ", 1)",
+              Ty::Number};
+    }
+    case ExprKind::Function:
+      if (e.names.size() == 1 && e.names[0].value == "TO_NUMBER" && e.args.size() == 1) {
+        const Out x = exactNumber(*e.args[0], s);
+        if (x.ty == Ty::Date) break;
+        return {"RS_TO_NUMBER(" + x.sql + ", 1)", Ty::Number};
+      }
+      break;
+    default: break;
+  }
+  return expr(e, s);
 }
 
 Out Emitter::concat(const Expr& e, Scope& s) {

@@ -254,7 +254,7 @@ Out Emitter::call(const Expr& e, Scope& s) {
   if (n == "CHR") {
     arity(e, 1, 1);
     Out x = expr(*e.args[0], s);
-    return {"CHAR(" + numeric(*e.args[0], x) + ")", Ty::Text};
+    return {"RS_CHR(" + numeric(*e.args[0], x) + ")", Ty::Text};
   }
   if (n == "ADD_MONTHS") {
     arity(e, 2, 2);

@@ -120,10 +120,8 @@ class Emitter {
   std::string userTable(const std::string& flat) const;
   std::string assigned(const Expr& e, Out o, Ty to);
   const ColumnInfo* targetColumn(const std::vector<ColumnInfo>* info, const std::string& name) const;
-  // `value`, when given, is the expression stored: a number literal then
-  // reaches the column's rounding as its decimal text, rounded once.
-  std::string fitted(const std::string& sql, const ColumnInfo* column, const std::string& flat,
-                     const Expr* value = nullptr) const;
+  std::string fitted(const std::string& sql, const ColumnInfo* column, const std::string& flat) const;
+  std::string stored(const Expr& e, Scope& s, const ColumnInfo* column, Ty to);
   std::string insert(const Statement& s, Scope& root);
   Source dmlTarget(const TableRef& t, const std::string& flat);
   std::string update(const Statement& s, Scope& root);
@@ -180,6 +178,8 @@ class Emitter {
   Out expr(const Expr& e, Scope& s);
   std::string numeric(const Expr& e, const Out& o);
   Out arith(const Expr& e, Scope& s);
+  static std::string numberOperator(char op);
+  Out exactNumber(const Expr& e, Scope& s);
   Out concat(const Expr& e, Scope& s);
   Out valueList(const Expr& e, Scope& s);
   Ty resultType(const std::vector<const Expr*>& exprs, const std::vector<Out>& outs) const;

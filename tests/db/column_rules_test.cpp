@@ -155,6 +155,14 @@ TEST_F(ColumnRules, NumbersAreRoundedOnceFromTheirDecimalText) {
       {"PESO", "1.0005", "1.001"},
       {"PESO", "2.67549999999999999999", "2.675"},
       {"PESO", "'1.000499999999999'", "1"},  // text, read as TO_NUMBER reads it
+      // Text, TO_NUMBER and arithmetic with more digits than a double holds.
+      {"ATIVO", "'0.49999999999999999'", "0"},
+      {"ATIVO", "TO_NUMBER('0.49999999999999999')", "0"},
+      {"ATIVO", "0.5-0.00000000000000001", "0"},
+      {"ATIVO", "-(0.00000000000000001-0.5)", "0"},
+      {"ATIVO", "1/3*3", "1"},                  // .999...9 to 40 digits
+      {"PESO", "0.0005 - 1e-30 + TO_NUMBER(' 1 ')", "1"},
+      {"PESO", "298.169 / 5", "59.634"},
   };
   int id = 0;
   for (const Case& c : cases) {
@@ -368,6 +376,9 @@ TEST_F(ColumnRules, NumberLiteralsBeyondNumbersRangeOverflow) {
   EXPECT_TRUE(run("SELECT -1E126 FROM DUAL").starts_with("ORA-01426"));
   EXPECT_TRUE(run("SELECT TO_NUMBER('1') + '1e309' FROM DUAL").starts_with("ORA-01426"));
   EXPECT_EQ(run("SELECT 9.5e125, 1e-400 FROM DUAL"), "");
+  // Stored into NUMBER(p,s) too, where the literal reaches the column as its text.
+  EXPECT_TRUE(run("UPDATE VORNA_PCP.QUARTEIO SET PESO = 1e400").starts_with("ORA-01426"));
+  EXPECT_TRUE(run("UPDATE VORNA_PCP.QUARTEIO SET PESO = 1 + '1e400'").starts_with("ORA-01426"));
 }
 
 }  // namespace

@@ -350,6 +350,29 @@ INSTANTIATE_TEST_SUITE_P(
                                count(case when descricao like '%' then 1 end)
                         from vorna_pcp.dt_item)",
              "0|1|1|3"},
+        // CHR in AL32UTF8 takes the character's bytes: C3 A9 is 'é', E2 82 AC '€'.
+        // Bytes that are no whole character are refused as any invalid
+        // text: a lone lead byte, a UTF-16 surrogate's number, a surrogate's
+        // UTF-8 bytes (ED A0 80), beyond U+10FFFF (F4 90 80 80).
+        Case{"chr", "select chr(65) || chr(50089) || chr(14844588), length('a' || chr(0) || 'b') from dual",
+             "Aé€|3"},
+        Case{"chr of a lone byte", "select chr(233) from dual", "ORA-29275: partial multibyte character"},
+        Case{"chr of a surrogate's number", "select chr(55296) from dual", "ORA-29275"},
+        Case{"chr of a surrogate's bytes", "select 'a' || chr(15573120) from dual", "ORA-29275"},
+        Case{"chr beyond unicode", "select chr(4103110784) from dual", "ORA-29275"},
+        Case{"chr of a negative number", "select chr(-1) from dual", "ORA-29275"},
+        // VARCHAR2 in SQL holds 4,000 bytes: || and REPLACE fail past it,
+        // LPAD and RPAD stop there (2,000 two-byte characters), however
+        // long they are asked to be.
+        Case{"concatenation past 4000 bytes", "select rpad('x', 4000, 'x') || 'y' from dual",
+             "ORA-01489: result of string concatenation is too long"},
+        Case{"concat past 4000 bytes", "select concat(rpad('x', 3999, 'x'), 'é') from dual", "ORA-01489"},
+        Case{"replace past 4000 bytes", "select replace(rpad('x', 4000, 'x'), 'x', 'xx') from dual", "ORA-01489"},
+        Case{"replace of a long pad", "select length(replace(rpad('x', 1e9, 'x'), 'y')) from dual", "4000"},
+        Case{"pads stop at 4000 bytes", R"(select length(rpad('x', 5000, 'y')), length(lpad('é', 1e9, 'ç')),
+                                                  length(rpad('abc', 4000) || ''), substr(lpad('ab', 4001, 'é'), -3) from dual)",
+             "4000|2000|4000|ééé"},  // the fill came first: no room left for ab
+        Case{"replace up to 4000 bytes", "select length(replace(rpad('x', 2000, 'x'), 'x', 'xx')) from dual", "4000"},
         Case{"like with escape", "select count(*) from dual where 'a_b' like 'a\\_b' escape '\\' and 'axb' not like 'a\\_b' escape '\\'",
              "1"}));
 
@@ -364,6 +387,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Division is never integer division.
         Case{"division", "select 10 / 4, 7 / 7, null / 0 from dual", "2.5|1|NULL"},
         Case{"division by zero", "select 1 / 0 from dual", "ORA-01476: divisor is equal to zero"},
+        // NUMBER arithmetic is decimal: the client reads the double nearest
+        // to Oracle's result, not the double SQLite's binary operators give
+        // (59.633799999999994, 0.30000000000000004, ...).
+        Case{"decimal arithmetic", "select 298.169 / 5, 0.1 + 0.2, 0.1 * 3, 1.1 - 0.2, 4.35 * 100, 215.82 / 5 from dual",
+             "59.6338|0.3|0.3|0.9|435|43.164"},
+        Case{"decimal arithmetic on columns", "select i.peso / 3 * 3, i.peso * 0.1 from vorna_pcp.dt_item i where i.id = 1",
+             "10.5|1.05"},
+        Case{"a result beyond NUMBER", "select 1e100 * 1e100 from dual", "ORA-01426: numeric overflow"},
         // Item 2 has quantity 0: the statement fails rather than leave a row out.
         Case{"division by a zero column", "select i.peso / i.qtd from vorna_pcp.dt_item i order by i.id",
              "ORA-01476"},

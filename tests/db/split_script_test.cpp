@@ -51,6 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "1: INSERT INTO t VALUES (1, 'a;b')\n3: INSERT INTO \"x;y\" VALUES (DATE '2026-12-01')\n"
                   "3: DELETE t\n WHERE a = 1\n"},
         SplitCase{"empty statements", " ;\n; -- nothing\n;", ""},
+        // An editor's UTF-8 byte-order mark before the first statement is
+        // skipped; anywhere else it is the statement's text.
+        SplitCase{"byte-order mark", "\xEF\xBB\xBFINSERT INTO t VALUES (1);\nDELETE t;",
+                  "1: INSERT INTO t VALUES (1)\n2: DELETE t\n"},
+        SplitCase{"byte-order mark inside", "DELETE t;\xEF\xBB\xBF\xEF\xBB\xBFDELETE u;",
+                  "1: DELETE t\n1: \xEF\xBB\xBF\xEF\xBB\xBFDELETE u\n"},
         // A PL/SQL block keeps its inner ';' and its END;.
         SplitCase{"block", "BEGIN VORNA.SET_NLS_PARAMETERS; VORNA.PKG_VORNA.SET_EMPRESA(1); END;\nDELETE t;",
                   "1: BEGIN VORNA.SET_NLS_PARAMETERS; VORNA.PKG_VORNA.SET_EMPRESA(1); END;\n2: DELETE t\n"},

@@ -56,6 +56,31 @@ TEST(TokenizerTest, KeepsEveryCharacterInSomeToken) {
   EXPECT_EQ(joined, sql);
 }
 
+// A text literal holds what a VARCHAR2 holds: 4,000 bytes in SQL, 32,767
+// in a PL/SQL block; one byte more is Oracle's error for it.
+TEST(TokenizerTest, TextLiteralsHoldWhatAVarchar2Holds) {
+  const auto error = [](const std::string& sql) -> std::string {
+    try {
+      tokenize(sql);
+    } catch (const SqlSyntaxError& e) {
+      return e.what();
+    }
+    return "";
+  };
+  const std::string sql4000(4000, 'x'), sql4000Accented = std::string(3998, 'x') + "ç";
+  EXPECT_EQ(error("SELECT '" + sql4000 + "' FROM DUAL"), "");
+  EXPECT_EQ(error("SELECT q'[" + sql4000 + "]' FROM DUAL"), "");
+  EXPECT_EQ(error("SELECT '" + sql4000Accented + "' FROM DUAL"), "");
+  for (const std::string& tooLong : {"'" + sql4000 + "x'", "q'[" + sql4000 + "x]'", "'" + sql4000Accented + "x'",
+                                     "'" + sql4000 + "''x'", "'" + std::string(1 << 20, 'x') + "'"})
+    EXPECT_TRUE(error("SELECT " + tooLong + " FROM DUAL").starts_with("ORA-01704: string literal too long at line 1, column 8"))
+        << tooLong.size();
+  const std::string plsql(32767, 'x');
+  EXPECT_EQ(error("BEGIN VORNA.PKG_VORNA.SET_EMPRESA('" + plsql + "'); END;"), "");
+  EXPECT_TRUE(error("/* a block */ BEGIN VORNA.PKG_VORNA.SET_EMPRESA('" + plsql + "x'); END;")
+                  .starts_with("ORA-06550: PLS-00172: string literal too long"));
+}
+
 struct ErrorCase {
   const char* sql;
   const char* message;  // part of the expected message

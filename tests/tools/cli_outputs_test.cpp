@@ -4,6 +4,7 @@
 // links followed; and its secrets stay out of core dumps.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -257,7 +258,8 @@ TEST_F(CliTargets, ALinkIsFollowedAndTheFileItPointsToReplaced) {
 
 // The tools hold the user's and the role's passwords in memory: a crash
 // must not write them into a core file. Each tool is stopped by SIGQUIT
-// (whose default action dumps core) while it waits on a FIFO; a process
+// (whose default action dumps core) while it waits (the report tool on a
+// FIFO, the database tool on a lock); a process
 // that does not refuse dumps, started the same way, shows that this system
 // writes them at all.
 TEST_F(CliTargets, TheToolsWriteNoCoreDump) {
@@ -294,18 +296,21 @@ TEST_F(CliTargets, TheToolsWriteNoCoreDump) {
     EXPECT_FALSE(end.dumpedCore);
   }
   {
+    // A script runs only from a regular file: the tool waits instead for
+    // the write lock this test holds on the database (ten seconds at most).
     SCOPED_TRACE("rastreabilidade-db");
-    rs::test::ToolChild admin(RS_DB_TOOL, {"run", db.path(), fifo.string(), "--user", rs::test::kTestUser}, options);
-    int fd = -1;
-    // A writer can open the FIFO once the tool has opened it to read.
-    for (int i = 0; i < 5000 && fd < 0 && admin.running(); ++i) {
-      fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0) std::this_thread::sleep_for(2ms);
-    }
-    ASSERT_GE(fd, 0) << admin.output();
+    const fs::path script = work.path() / "espera.sql";
+    std::ofstream(script) << "DELETE VORNA_PCP.TABELA_PCP;\n";
+    sqlite3* lock = nullptr;
+    ASSERT_EQ(sqlite3_open(db.path().c_str(), &lock), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(lock, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    rs::test::ToolChild admin(RS_DB_TOOL, {"run", db.path(), script.string(), "--user", rs::test::kTestUser}, options);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(admin.runningWhen([&] { return std::chrono::steady_clock::now() - start > 1500ms; }, 5s))
+        << admin.output();
     admin.signal(SIGQUIT);
     const rs::test::ChildEnd end = admin.wait();
-    ::close(fd);
+    sqlite3_close(lock);
     EXPECT_EQ(end.signal, SIGQUIT) << admin.output();
     EXPECT_FALSE(end.dumpedCore);
   }

@@ -1,5 +1,6 @@
 // rastreabilidade-db run as a user runs it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -273,6 +274,49 @@ TEST(DbToolRunTest, ScriptsCannotReachTheServersOwnTables) {
   EXPECT_EQ(select(db, "SELECT SIF FROM VORNA_FIS.EMPRESA").field(0, "SIF").asString(), "4507");
   EXPECT_EQ(select(db, "SELECT COUNT(*) N FROM VORNA.EMPRESAS_PERMITIDAS").field(0, "N").asInteger(), 1);
   EXPECT_EQ(runTool("set-clock " + db + " --offset-hours 2", "", out), 0) << out;
+}
+
+// A script saved with a UTF-8 byte-order mark runs: the mark before the
+// first statement is no part of it.
+TEST(DbToolRunTest, SkipsAByteOrderMarkAtTheStart) {
+  rs::test::TempDir dir;
+  const std::string db = dir.file("erp.db");
+  const std::string script = dir.file("bom.sql");
+  std::ofstream(script, std::ios::binary) << "\xEF\xBB\xBFUPDATE VORNA_FIS.EMPRESA SET SIF = 4508;\n";
+  std::string out;
+  ASSERT_EQ(runTool("create " + db + " --user planta", kEnv, out), 0) << out;
+  EXPECT_EQ(runTool("run " + db + " " + script + " --user planta", kEnv, out), 0) << out;
+  EXPECT_EQ(select(db, "SELECT SIF FROM VORNA_FIS.EMPRESA").field(0, "SIF").asString(), "4508");
+}
+
+// A statement is held whole while it is read: a device, a FIFO or a file
+// past the stated size is refused before anything is read or asked.
+TEST(DbToolRunTest, RunsOnlyARegularFileOfBoundedSize) {
+  rs::test::TempDir dir;
+  const std::string db = dir.file("erp.db");
+  std::string out;
+  ASSERT_EQ(runTool("create " + db + " --user planta", kEnv, out), 0) << out;
+  const std::string fifo = dir.file("extract.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A writer that gives up unless the tool opens the FIFO to read it.
+  ASSERT_EQ(std::system(("timeout 10 sh -c 'echo \"DELETE VORNA_PCP.TABELA_PCP;\" > " + fifo + "' &").c_str()), 0);
+  const std::string large = dir.file("large.sql");
+  std::ofstream(large) << "DELETE VORNA_PCP.TABELA_PCP;\n";
+  std::filesystem::resize_file(large, (256u << 20) + 1);  // sparse: no disk taken
+  const struct {
+    std::string script;
+    const char* message;
+  } cases[] = {
+      {"/dev/zero", "the script '/dev/zero' is not a regular file"},
+      {fifo, "is not a regular file"},
+      {dir.path().string(), "is not a regular file"},
+      {large, "is larger than the 256 MB a script may hold"},
+  };
+  for (const auto& c : cases) {
+    // No password in the environment: a refused script asks for none.
+    EXPECT_EQ(runTool("run " + db + " " + c.script + " --user planta", "", out), 1) << c.script;
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+  }
 }
 
 TEST(DbToolRunTest, RefusesWithoutValidCredentials) {

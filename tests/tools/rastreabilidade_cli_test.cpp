@@ -118,6 +118,45 @@ TEST_F(CliOnSmallPlant, WritesTheReportAsPdfAndBothRowSetsAsCsv) {
   EXPECT_NE(text.output.find(shown), std::string::npos) << shown << "\n" << text.output;
 }
 
+// The average weight of a group's boxes is the server's decimal quotient:
+// five boxes of 298.169 kg give 59.6338, digit for digit as Oracle's
+// NUMBER, where a binary division writes 59.633799999999994 into the CSV.
+TEST_F(CliOnSmallPlant, AverageBoxWeightsAreOraclesDecimals) {
+  // Three more boxes of the picanha of order 500 on day 0 (25 and 8 kg).
+  rs::test::execSql(db, R"sql(
+INSERT INTO VORNA_PCP__LOTE_ENTRADA
+  (ID_LOTE_ENTRADA, ID_TABELA_PCP, ID_ITEM_TABELA_PCP, ID_LINHA_PRODUCAO, SEQUENCIAL_PRODUTO, DATA_PRODUCAO,
+   DATA_ABATE, ESPECIE_MOVIMENTO, QUANTIDADE, PESO, ID_ITEM_LOTE_DEVOLUCAO, ID_ITEM_RECEPCAO_PRODUTO)
+SELECT ID_LOTE_ENTRADA + N, ID_TABELA_PCP, ID_ITEM_TABELA_PCP, ID_LINHA_PRODUCAO, SEQUENCIAL_PRODUTO, DATA_PRODUCAO,
+       DATA_ABATE, ESPECIE_MOVIMENTO, QUANTIDADE, W, NULL, NULL
+FROM VORNA_PCP__LOTE_ENTRADA, (SELECT 100 N, 88.4 W UNION ALL SELECT 101, 88.4 UNION ALL SELECT 102, 88.369)
+WHERE ID_LOTE_ENTRADA = 1;
+)sql");
+  const std::string csv = db.dir().file("csv");
+  const Result r = runCli(base() + " --production 10/03/2026..10/03/2026 --csv " + csv);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::string relatorio = readFile(csv + "/relatorio.csv");
+  // VOLUME, PESO, MEDIA_VOLUME
+  EXPECT_NE(relatorio.find(",12340001,5,298.169,59.6338,"), std::string::npos) << relatorio;
+}
+
+// Oracle keeps a NUL inside VARCHAR2. In the PDF it is left out (it has no
+// glyph) and the text goes on after it; the CSV marks it with U+FFFD and
+// never holds a NUL byte.
+TEST_F(CliOnSmallPlant, ANulInsideATextNeitherCutsThePdfNorReachesTheCsv) {
+  rs::test::execSql(db, "UPDATE VORNA_VEN__PRODUTO SET DESCRICAO = 'ALCA' || char(0) || 'TRA' WHERE SEQUENCIAL_PRODUTO = 102;");
+  const std::string pdf = db.dir().file("nul.pdf");
+  const std::string csv = db.dir().file("csv");
+  const Result r = runCli(base() + " --production 10/03/2026..10/03/2026 --pdf " + pdf + " --csv " + csv);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::string relatorio = readFile(csv + "/relatorio.csv");
+  EXPECT_NE(relatorio.find(",ALCA\xEF\xBF\xBDTRA,"), std::string::npos) << relatorio;
+  EXPECT_EQ(relatorio.find('\0'), std::string::npos);
+  const Result text = runCommand("pdftotext -layout " + pdf + " -");
+  ASSERT_EQ(text.exitCode, 0) << text.output;
+  EXPECT_NE(text.output.find("ALCATRA"), std::string::npos) << text.output;
+}
+
 TEST_F(CliOnSmallPlant, TypedOrdersAndPieceTypesReachTheHeader) {
   const std::string pdf = db.dir().file("ordens.pdf");
   const Result r = runCli(base() + " --production 2026-03-10..2026-03-10 --slaughter 01/03/2026..09/03/2026" +
