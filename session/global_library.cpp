@@ -2,6 +2,7 @@
 
 #include "base/format_settings.h"
 #include "base/number_text.h"
+#include "db/oracle_names.h"
 #include "db/query.h"
 #include "session/module_config.h"
 
@@ -29,8 +30,8 @@ void TGlobal_Library::DBXConnectionAfterConnect(db::Connection& Sender) {
   // Checked before it goes into the statement text: capital letters and
   // digits only, so it cannot change what the statement does.
   const std::string role = rolePassword_();
-  if (!isValidRolePassword(role))
-    throw ConfigurationError("The role password is not valid: it must start with a capital letter and consist of capital letters A-Z and digits only");
+  if (!db::isValidRolePassword(role))
+    throw ConfigurationError(std::string("The role password is not valid: it must ") + db::kRolePasswordRule);
   q.addLine("SET ROLE VORNA_USER IDENTIFIED BY " + role);
   q.execSQL();
 

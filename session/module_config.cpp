@@ -5,6 +5,7 @@
 
 #include "base/path_text.h"
 #include "base/text_encoding.h"
+#include "db/oracle_names.h"
 
 namespace rs::session {
 
@@ -26,14 +27,6 @@ std::string trim(const std::string& s) {
 
 void setConfigurationFile(std::filesystem::path iniFile) { storedFile() = std::move(iniFile); }
 const std::filesystem::path& configurationFile() { return storedFile(); }
-
-bool isValidRolePassword(const std::string& password) {
-  // SET ROLE takes it unquoted: an identifier, so it starts with a letter.
-  if (password.empty() || password[0] < 'A' || password[0] > 'Z') return false;
-  for (char c : password)
-    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-  return true;
-}
 
 std::string readIniValue(const std::filesystem::path& file, const std::string& section, const std::string& key) {
   std::error_code ec;
@@ -80,9 +73,8 @@ std::string readRolePassword() {
                              pathToUtf8(configurationFile()) + "' or the environment variable " +
                              kRolePasswordVariable);
   }
-  if (!isValidRolePassword(value))
-    throw ConfigurationError("The role password in " + origin +
-                             " is not valid: it must start with a capital letter and consist of capital letters A-Z and digits only");
+  if (!db::isValidRolePassword(value))
+    throw ConfigurationError("The role password in " + origin + " is not valid: it must " + db::kRolePasswordRule);
   return value;
 }
 

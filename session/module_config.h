@@ -29,13 +29,9 @@ void setConfigurationFile(std::filesystem::path iniFile);
 const std::filesystem::path& configurationFile();
 
 // Reads the role password (environment first, then the INI file) and checks
-// it: one or more capital letters A-Z and digits, nothing else. Throws
+// it as SET ROLE takes it unquoted (db::isValidRolePassword). Throws
 // ConfigurationError, whose message never contains the value.
 std::string readRolePassword();
-
-// Checks a role password as readRolePassword does: capital letters A-Z and
-// digits, a letter first (SET ROLE takes it as an unquoted identifier).
-bool isValidRolePassword(const std::string& password);
 
 // A value of an INI file: `section` and `key` compared without regard to
 // case; empty when absent. Throws ConfigurationError when the file exists but

@@ -33,6 +33,7 @@
 #include "db/connection.h"
 #include "db/embedded/dialect.h"
 #include "db/embedded/embedded_database.h"
+#include "db/oracle_names.h"
 #include "db/query.h"
 #include "reporting/output_file.h"
 #include "session/bmp_codec.h"
@@ -105,9 +106,8 @@ rs::db::embedded::EmbeddedAdmin createDatabase(const CommandLine& cl, const std:
   if (password.empty()) throw UsageError("the user's password must not be empty: nobody could log on");
   const std::string role = rs::tools::secretOption(cl, "--role-password", rs::session::kRolePasswordVariable,
                                                     "Role password: ", std::cerr);
-  if (!rs::db::embedded::isUsableRolePassword(role))
-    throw UsageError("the role password must start with a capital letter A-Z and consist of capital letters and "
-                     "digits only (at most 30)");
+  if (!rs::db::isValidRolePassword(role))
+    throw UsageError(std::string("the role password must ") + rs::db::kRolePasswordRule);
   auto admin = rs::db::embedded::EmbeddedAdmin::create({file, user, password, role});
   rs::db::embedded::Company company;
   company.code = 1;
@@ -225,9 +225,8 @@ int run(const CommandLine& cl) {
   const std::string role = rs::tools::secretOption(cl, "--role-password", rs::session::kRolePasswordVariable,
                                                     "Role password: ", std::cerr);
   // Checked before it goes into the statement text.
-  if (!rs::db::embedded::isUsableRolePassword(role))
-    throw UsageError("the role password must start with a capital letter A-Z and consist of capital letters and "
-                     "digits only (at most 30)");
+  if (!rs::db::isValidRolePassword(role))
+    throw UsageError(std::string("the role password must ") + rs::db::kRolePasswordRule);
 
   rs::db::Connection connection("rastreabilidade-db");
   connection.setDatabase("embedded:" + file);

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "base/path_text.h"
+
 #include "db/embedded/embedded_database.h"
 
 #if !defined(_WIN32)
@@ -94,9 +96,15 @@ std::string unusableFileReason(const std::string& path, int extendedCode) {
   }
 }
 
+std::string sqliteFileName(const std::string& path) {
+  const std::filesystem::path file = utf8ToPath(path);
+  if (file.has_root_name() || file.has_root_directory()) return path;
+  return "./" + path;
+}
+
 SqliteDb openErpDatabase(const std::string& path) {
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int rc = sqlite3_open_v2(sqliteFileName(path).c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   SqliteDb db(raw);
   if (rc != SQLITE_OK) unusable(unusableFileReason(path, raw ? sqlite3_extended_errcode(raw) : rc));
   sqlite3_busy_timeout(raw, kOpenBusyTimeoutMs);

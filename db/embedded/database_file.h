@@ -11,6 +11,16 @@
 
 namespace rs::db::embedded {
 
+// The name to hand SQLite for the database file `path`. A database name is
+// always a file path, never one of SQLite's URIs ("file:x.db?mode=memory")
+// or special names (":memory:", "" for a temporary database): a relative
+// path is given as "./path", which SQLite reads as that file whatever its
+// build's URI default (Debian's library turns URI names on). Every open of
+// a database file goes through this, together with flags that leave out
+// SQLITE_OPEN_URI, so SQLite opens the file the tools check their outputs
+// against.
+std::string sqliteFileName(const std::string& path);
+
 // Opens `path` (which must exist) read-write and checks that it is an
 // embedded ERP database of this program's format version. Throws
 // DatabaseError ORA-12154 with the reason and the remedy.

@@ -7,6 +7,7 @@
 #include "base/text_encoding.h"
 #include "db/embedded/database_file.h"
 #include "db/embedded/password_verifier.h"
+#include "db/oracle_names.h"
 
 namespace rs::db::embedded {
 
@@ -29,7 +30,7 @@ CREATE VIEW VORNA__EMPRESAS_PERMITIDAS AS
 
 SqliteDb openFile(const std::string& path, int flags) {
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  int rc = sqlite3_open_v2(sqliteFileName(path).c_str(), &raw, flags, nullptr);
   SqliteDb db(raw);
   if (rc != SQLITE_OK) throw sqliteError(rc, raw ? sqlite3_errmsg(raw) : "cannot open the database file");
   sqlite3_busy_timeout(raw, 10000);
@@ -69,19 +70,11 @@ bool isValidUserName(std::string_view name) {
   });
 }
 
-bool isUsableRolePassword(std::string_view password) {
-  if (password.empty() || password.size() > 30 || !(password.front() >= 'A' && password.front() <= 'Z'))
-    return false;
-  return std::all_of(password.begin(), password.end(),
-                     [](char c) { return (c >= 'A' && c <= 'Z') || isAsciiDigit(c); });
-}
-
 EmbeddedAdmin EmbeddedAdmin::create(const NewDatabase& request) {
   if (request.userName.empty()) throw Error("A user name is needed to create the database");
   requireValidUserName(request.userName);
-  if (!isUsableRolePassword(request.rolePassword))
-    throw Error("The role password must start with a capital letter A-Z and hold only capital letters and "
-                "digits (at most 30): SET ROLE takes no other unquoted");
+  if (!isValidRolePassword(request.rolePassword))
+    throw Error(std::string("The role password must ") + kRolePasswordRule + ": SET ROLE takes no other unquoted");
   if (request.password.empty()) throw Error("The user needs a password: nobody could log on without one");
   if (request.rolePassword.empty()) throw Error("The role needs a password");
   if (request.passwordIterations == 0 || request.passwordIterations > kMaxPasswordIterations)
@@ -134,9 +127,8 @@ void EmbeddedAdmin::addUser(const std::string& userName, const std::string& pass
 
 void EmbeddedAdmin::setRolePassword(const std::string& rolePassword) {
   if (rolePassword.empty()) throw Error("The role needs a password");
-  if (!isUsableRolePassword(rolePassword))
-    throw Error("The role password must start with a capital letter A-Z and hold only capital letters and "
-                "digits (at most 30): SET ROLE takes no other unquoted");
+  if (!isValidRolePassword(rolePassword))
+    throw Error(std::string("The role password must ") + kRolePasswordRule + ": SET ROLE takes no other unquoted");
   PasswordVerifier v = makeVerifier(rolePassword, iterations_);
   SqliteStatement s = prepare(db_.get(), "INSERT OR REPLACE INTO RS_SYS_ROLES VALUES ('VORNA_USER', ?1, ?2)");
   bindText(s.get(), 1, v.salt);

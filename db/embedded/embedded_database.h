@@ -28,11 +28,6 @@ inline constexpr DateParts kLatestServerClock{9998, 12, 31, 23, 59, 59, 0};
 // A user name as Oracle takes it unquoted: a letter, then letters, digits,
 // '_', '$' or '#', at most 128 characters (ASCII).
 bool isValidUserName(std::string_view name);
-// A role password that SET ROLE ... IDENTIFIED BY takes unquoted, as the
-// module sends it: a capital letter, then capital letters and digits, at
-// most 30 characters. One starting with a digit would make every SET ROLE
-// fail with ORA-00900.
-bool isUsableRolePassword(std::string_view password);
 
 struct NewDatabase {
   std::string path;

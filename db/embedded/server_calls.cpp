@@ -18,6 +18,15 @@ namespace {
                                        ":\nPLS-00201: identifier '" + name + "' must be declared");
 }
 
+// PL/SQL's parse error: the symbol found where the grammar wants one of `expected`.
+[[noreturn]] void encountered(const std::string& sql, const Token& at, const std::string& expected) {
+  SourcePosition p = positionOf(sql, at.offset);
+  const std::string symbol = at.is(TokenKind::End) ? "end-of-file" : std::string(at.text.substr(0, 40));
+  throw DatabaseError("ORA-06550", "line " + std::to_string(p.line) + ", column " + std::to_string(p.column) +
+                                       ":\nPLS-00103: Encountered the symbol \"" + symbol +
+                                       "\" when expecting one of the following:\n   " + expected);
+}
+
 }  // namespace
 
 void EmbeddedSession::runSetRole(const std::string& sql, const std::vector<Token>& s) {
@@ -49,10 +58,23 @@ void EmbeddedSession::runSetRole(const std::string& sql, const std::vector<Token
 }
 
 void EmbeddedSession::runBlock(const std::string& sql, const std::vector<Token>& s, const Binds& binds) {
-  // BEGIN { name[.name...] [ ( arg {, arg} ) ] ; } END [;]
+  // BEGIN name[.name...] [ ( arg {, arg} ) ] ; { ... ; } END ;
+  // As in PL/SQL, a block holds at least one statement and ends with ';',
+  // and is read whole before any of it runs.
   if (!s.front().isWord("BEGIN")) throw SqlSyntaxError(sql, s.front().offset, "DECLARE section not supported");
   size_t i = 1;
   auto fail = [&](const char* what) -> void { throw SqlSyntaxError(sql, s[i].offset, what); };
+  if (s[i].isWord("END"))
+    encountered(sql, s[i], "( begin case declare exit for goto if loop mod null pragma raise return select update "
+                           "while with <an identifier> <a double-quoted delimited-identifier> <a bind variable> << "
+                           "continue close current delete fetch lock insert open rollback savepoint set sql execute "
+                           "commit forall merge pipe purge");
+  struct Call {
+    const Token* start;
+    std::string name;
+    std::vector<Value> args;
+  };
+  std::vector<Call> calls;
   while (!s[i].isWord("END")) {
     if (!s[i].is(TokenKind::Identifier)) fail("Only procedure calls are supported in a PL/SQL block");
     const Token& start = s[i];
@@ -93,11 +115,13 @@ void EmbeddedSession::runBlock(const std::string& sql, const std::vector<Token>&
     }
     if (!s[i].isOp(";")) fail("Expected ';' after a procedure call");
     ++i;
-    callProcedure(sql, start, name, args);
+    calls.push_back({&start, std::move(name), std::move(args)});
   }
   ++i;
-  if (s[i].isOp(";")) ++i;
+  if (!s[i].isOp(";")) encountered(sql, s[i], ";");
+  ++i;
   if (!s[i].is(TokenKind::End)) fail("Text after END");
+  for (const Call& call : calls) callProcedure(sql, *call.start, call.name, call.args);
 }
 
 void EmbeddedSession::callProcedure(const std::string& sql, const Token& at, const std::string& name,

@@ -6,29 +6,13 @@
 
 #include "base/date_time.h"
 #include "base/errors.h"
+#include "db/oracle_names.h"
 
 namespace rs::db::embedded {
 
 namespace {
 
 using namespace ast;
-
-// Oracle's reserved words: never a name unless quoted, so never an alias.
-constexpr std::string_view kReserved[] = {
-    "ACCESS",   "ADD",       "ALL",        "ALTER",      "AND",       "ANY",       "AS",        "ASC",
-    "AUDIT",    "BETWEEN",   "BY",         "CHAR",       "CHECK",     "CLUSTER",   "COLUMN",    "COMMENT",
-    "COMPRESS", "CONNECT",   "CREATE",     "CURRENT",    "DATE",      "DECIMAL",   "DEFAULT",   "DELETE",
-    "DESC",     "DISTINCT",  "DROP",       "ELSE",       "EXCLUSIVE", "EXISTS",    "FILE",      "FLOAT",
-    "FOR",      "FROM",      "GRANT",      "GROUP",      "HAVING",    "IDENTIFIED", "IMMEDIATE", "IN",
-    "INCREMENT", "INDEX",    "INITIAL",    "INSERT",     "INTEGER",   "INTERSECT", "INTO",      "IS",
-    "LEVEL",    "LIKE",      "LOCK",       "LONG",       "MAXEXTENTS", "MINUS",    "MLSLABEL",  "MODE",
-    "MODIFY",   "NOAUDIT",   "NOCOMPRESS", "NOT",        "NOWAIT",    "NULL",      "NUMBER",    "OF",
-    "OFFLINE",  "ON",        "ONLINE",     "OPTION",     "OR",        "ORDER",     "PCTFREE",   "PRIOR",
-    "PUBLIC",   "RAW",       "RENAME",     "RESOURCE",   "REVOKE",    "ROW",       "ROWNUM",
-    "ROWS",     "SELECT",    "SESSION",    "SET",        "SHARE",     "SIZE",      "SMALLINT",  "START",
-    "SUCCESSFUL", "SYNONYM", "SYSDATE",    "TABLE",      "THEN",      "TO",        "TRIGGER",   "UID",
-    "UNION",    "UNIQUE",    "UPDATE",     "USER",       "VALIDATE",  "VALUES",    "VARCHAR",   "VARCHAR2",
-    "VIEW",     "WHENEVER",  "WHERE"};
 
 // Words that start a clause after an expression or a table: not reserved in
 // Oracle, but an alias with one of these names is not what the text means.
@@ -107,13 +91,13 @@ class Parser {
   }
   bool isName(size_t ahead = 0) const {
     const Token& tok = peek(ahead);
-    return tok.is(TokenKind::QuotedIdentifier) || (tok.is(TokenKind::Identifier) && !among(kReserved, tok.value));
+    return tok.is(TokenKind::QuotedIdentifier) || (tok.is(TokenKind::Identifier) && !isReservedWord(tok.value));
   }
   // An identifier that can stand as an alias after an expression or a table.
   bool isAliasWord(size_t ahead = 0) const {
     const Token& tok = peek(ahead);
     if (tok.is(TokenKind::QuotedIdentifier)) return true;
-    return tok.is(TokenKind::Identifier) && !among(kReserved, tok.value) && !among(kClauseWords, tok.value);
+    return tok.is(TokenKind::Identifier) && !isReservedWord(tok.value) && !among(kClauseWords, tok.value);
   }
 
   [[noreturn]] void failAt(size_t offset, const std::string& what, std::string code = "ORA-00900") const {
@@ -339,7 +323,7 @@ class Parser {
       if (acceptWord("AS")) {
         const Token& tok = peek();
         if (!tok.is(TokenKind::Identifier) && !tok.is(TokenKind::QuotedIdentifier)) unexpected("an alias");
-        if (tok.is(TokenKind::Identifier) && among(kReserved, tok.value)) unexpected("an alias");
+        if (tok.is(TokenKind::Identifier) && isReservedWord(tok.value)) unexpected("an alias");
         next();
         item.alias = Name{tok.value, tok.is(TokenKind::QuotedIdentifier), tok.offset};
       } else if (isAliasWord()) {
@@ -650,7 +634,13 @@ class Parser {
       e->text = w;
       return e;
     }
-    if (among(kReserved, w)) unexpected("an expression");
+    if (w == "ROWID") {  // reserved, and the row's pseudo-column
+      next();
+      ExprPtr e = make(ExprKind::Column, tok.offset);
+      e->names.push_back(Name{w, false, tok.offset});
+      return e;
+    }
+    if (isReservedWord(w)) unexpected("an expression");
     return nameExpr();
   }
 

@@ -2,6 +2,7 @@
 // Oracle's NULL ordering), INSERT, UPDATE and DELETE written for SQLite.
 #include "db/embedded/sqlite_emitter.h"
 
+#include "base/text_encoding.h"
 #include "db/embedded/column_rules.h"
 #include "db/embedded/column_types.h"
 #include "db/embedded/dialect.h"
@@ -57,9 +58,19 @@ const std::vector<ColumnInfo>* Emitter::tableColumns(const std::string& flat) {
 }
 
 std::string Emitter::targetName(const TableRef& t) {
+  requireStoredCase(t.table);
   if (t.table.size() == 1) return userTable(t.table[0].value);
   needRole(t.table[0].value);
   return userTable(flatName(t.table[0].value, t.table[1].value));
+}
+
+// The server's schemas and tables are all named in upper case, as Oracle
+// stores an unquoted name: a quoted name in another case names none of
+// them (SQLite would find the table whatever the case).
+void Emitter::requireStoredCase(const std::vector<Name>& table) const {
+  for (const Name& part : table)
+    if (part.quoted && part.value != asciiUpper(part.value))
+      throw DatabaseError("ORA-00942", "table or view does not exist");
 }
 
 // A table a user statement names: the server's own are not there for it.
@@ -180,6 +191,9 @@ std::string Emitter::update(const Statement& s, Scope& root) {
   for (size_t i = 0; i < s.sets.size(); ++i) {
     if (i) out += ", ";
     const Assignment& a = s.sets[i];
+    for (size_t k = 0; k < i; ++k)
+      if (sameName(s.sets[k].column.value, a.column.value))
+        fail(a.column.offset, "duplicate column name", "ORA-00957");
     const OutColumn* col = root.sources[0].column(a.column.value);
     if (col && a.column.quoted && col->name != a.column.value)
       fail(a.column.offset, quote(a.column.value) + ": invalid identifier", "ORA-00904");
@@ -308,9 +322,11 @@ Source Emitter::source(const TableRef& ref, Scope* parent) {
       src.columns = c->columns;
       src.known = c->known;
     } else {
+      requireStoredCase(t);
       fillColumns(src, tableColumns(userTable(flat)));
     }
   } else {
+    requireStoredCase(t);
     if (t[0].value == "SYS" && t[1].value == "DUAL") {
       flat = "DUAL";
     } else {
@@ -400,7 +416,7 @@ QueryOut Emitter::select(const SelectCore& core, Scope* parent, const std::vecto
 
   const std::string from = fromClause(plan, scope);
 
-  checkGrouping(core, scope);
+  checkGrouping(core, scope, order, out.columns);
 
   std::string sql = core.distinct ? "SELECT DISTINCT " : "SELECT ";
   sql += items;

@@ -98,10 +98,11 @@ bool Emitter::isPackageCall(const Expr& e) {
          isKnownPackage(e.names[1].value);
 }
 
-// A quoted name matches as written: "descricao" names no column DESCRICAO,
-// although SQLite would find it.
+// A name matches as Oracle stores it (an unquoted one in upper case, a
+// quoted one as written): "descricao" names no column DESCRICAO, and
+// DESTINO no column "Destino", although SQLite would find either.
 void Emitter::exactCase(const Expr& e, const Name& written, const std::string& actual) const {
-  if (written.quoted && written.value != actual)
+  if (written.value != actual)
     fail(e.offset, quote(written.value) + ": invalid identifier", "ORA-00904");
 }
 
@@ -114,7 +115,7 @@ Resolved Emitter::resolve(const Expr& e, Scope& s) {
     for (Scope* sc = &s; sc; sc = sc->parent) {
       if (sc->aliases) {
         for (const OutColumn& c : *sc->aliases)
-          if (sameName(c.name, name)) return {true, sc, -1, c.ty, quote(name), c.padded};
+          if (c.name == name) return {true, sc, -1, c.ty, quote(name), c.padded};
       }
       int hit = -1;
       bool unknown = false;
@@ -238,6 +239,14 @@ Out Emitter::column(const Expr& e, Scope& s) {
     if (!table) return schemaFunction(e, s);
   }
   Resolved r = resolve(e, s);
+  // A qualifier names a table or alias of the query exactly as written
+  // ("f" is not F), and so does a name where every table's columns are
+  // known (D is no column "d"); SQLite would take either whatever its case.
+  if (!r.found && (e.names.size() > 1 || !r.scope)) {
+    std::string name;
+    for (const Name& part : e.names) name += (name.empty() ? "" : ".") + quote(part.value);
+    fail(e.offset, name + ": invalid identifier", "ORA-00904");
+  }
   return {r.sql, r.ty, r.padded};
 }
 

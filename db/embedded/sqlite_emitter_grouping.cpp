@@ -3,6 +3,8 @@
 // (SQLite would take the column from some row of the group).
 #include "db/embedded/sqlite_emitter_internal.h"
 
+#include <algorithm>
+
 namespace rs::db::embedded::sqlite_emit {
 
 bool Emitter::isAggregate(const Expr& e) {
@@ -68,7 +70,8 @@ void Emitter::checkGrouped(const Expr& e, const SelectCore& core, Scope& scope, 
   for (const auto& a : e.args) checkGrouped(*a, core, scope, code);
 }
 
-void Emitter::checkGrouping(const SelectCore& core, Scope& scope) {
+void Emitter::checkGrouping(const SelectCore& core, Scope& scope, const std::vector<OrderItem>* order,
+                            const std::vector<OutColumn>& columns) {
   bool grouped = !core.groupBy.empty() || core.having;
   for (const SelectItem& item : core.items)
     if (item.expr && hasAggregate(*item.expr)) grouped = true;
@@ -77,6 +80,16 @@ void Emitter::checkGrouping(const SelectCore& core, Scope& scope) {
   for (const SelectItem& item : core.items)
     if (item.expr) checkGrouped(*item.expr, core, scope, code);
   if (core.having) checkGrouped(*core.having, core, scope, code);
+  // ORDER BY sorts the groups: by what the select list gives (by name or
+  // position), group expressions and aggregates.
+  if (!order) return;
+  for (const OrderItem& item : *order) {
+    const Expr& e = *item.expr;
+    const bool selected = e.kind == ExprKind::Column && e.names.size() == 1 &&
+                          std::any_of(columns.begin(), columns.end(),
+                                      [&](const OutColumn& c) { return c.name == e.names[0].value; });
+    if (!selected) checkGrouped(e, core, scope, code);
+  }
 }
 
 }  // namespace rs::db::embedded::sqlite_emit

@@ -116,6 +116,7 @@ class Emitter {
   // ---- statements and queries (sqlite_emitter.cpp) ----
   const std::vector<ColumnInfo>* tableColumns(const std::string& flat);
   std::string targetName(const TableRef& t);
+  void requireStoredCase(const std::vector<Name>& table) const;
   std::string userTable(const std::string& flat) const;
   std::string assigned(const Expr& e, Out o, Ty to);
   const ColumnInfo* targetColumn(const std::vector<ColumnInfo>* info, const std::string& name) const;
@@ -154,7 +155,10 @@ class Emitter {
   bool sameColumn(const Expr& a, const Expr& b, Scope& scope);
   bool sameExpr(const Expr& a, const Expr& b, Scope& scope);
   void checkGrouped(const Expr& e, const SelectCore& core, Scope& scope, const char* code);
-  void checkGrouping(const SelectCore& core, Scope& scope);
+  // `order`: the query's ORDER BY, which may also name the select list's
+  // `columns`; null when it has none.
+  void checkGrouping(const SelectCore& core, Scope& scope, const std::vector<OrderItem>* order,
+                     const std::vector<OutColumn>& columns);
 
   // ---- names, expressions and conversions (sqlite_emitter_expressions.cpp) ----
   [[noreturn]] void fail(size_t offset, const std::string& what, std::string code = "ORA-00900") const;

@@ -316,6 +316,37 @@ TEST_F(ColumnRules, CharValuesCompareBlankPaddedOnlyWithOtherBlankPaddedValues) 
   }
 }
 
+// The blank-padded comparison pads the shorter value with blanks and
+// nothing else: where the longer one goes on with another character the two
+// differ, ordered by that character against a blank ('M' is not 'MS', and
+// sorts before 'M!' as a blank sorts before '!'); where both have characters
+// they compare byte by byte.
+TEST_F(ColumnRules, BlankPaddingNeverMakesAPrefixEqualToALongerValue) {
+  ASSERT_EQ(run("INSERT INTO VORNA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, UF) VALUES (61, 'X', 'MS')"), "");
+  struct Case {
+    const char* left;
+    const char* right;
+    const char* order;  // "<", "=", ">", or "NULL" when the comparison is unknown
+  };
+  const Case cases[] = {
+      {"'M'", "'M'", "="},     {"'M'", "'M   '", "="},  {"'M   '", "'M'", "="},  {"'M'", "'MS'", "<"},
+      {"'MS'", "'M'", ">"},    {"'MS'", "'M '", ">"},   {"'M '", "'MS'", "<"},   {"'M'", "'M!'", "<"},
+      {"'M!'", "'M'", ">"},    {"'MA'", "'MB'", "<"},   {"'MB'", "'MA'", ">"},   {"'AB'", "'B'", "<"},
+      {"'B'", "'AB'", ">"},    {"'É'", "'E'", ">"},     {"'E '", "'É'", "<"},    {"'M'", "''", "NULL"},
+      {"e.UF", "'M'", ">"},    {"'M'", "e.UF", "<"},    {"e.UF", "'MS  '", "="}, {"e.UF", "'MSX'", "<"},
+      {"e.UF", "'MR'", ">"},   {"e.UF", "'MT'", "<"},
+  };
+  for (const Case& c : cases) {
+    const std::string l = c.left, r = c.right;
+    EXPECT_EQ(value("SELECT CASE WHEN " + l + " = " + r + " THEN '=' WHEN " + l + " < " + r + " THEN '<' WHEN " + l +
+                    " > " + r + " THEN '>' END FROM VORNA_FIS.EMPRESA e WHERE e.CODIGO_EMPRESA = 61"),
+              c.order)
+        << l << " against " << r;
+  }
+  // And so a plant in 'MS' is not among those of UF = 'M'.
+  EXPECT_EQ(value("SELECT COUNT(*) FROM VORNA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 61 AND UF = 'M'"), "0");
+}
+
 // Text that is not UTF-8 is refused as a whole, in the statement or bound:
 // counted as characters it would slip past a column's size (a continuation
 // byte is no character) and break every file the value reaches.

@@ -509,6 +509,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"not in with null", "select count(*) from vorna_pcp.dt_ordem where id not in (select id_ordem from vorna_pcp.dt_item)",
              "0"},
         Case{"scalar subquery", "select (select max(cliente) from vorna_pcp.dt_ordem) from dual", "Sem Destino"},
+        // Quoted names in upper case are the unquoted ones.
+        Case{"quoted derived column", "select \"x\" + 1 from (select 1 \"x\" from dual) where \"x\" = 1", "2"},
+        Case{"quoted upper-case names", "select \"I\".\"ID\" from \"VORNA_PCP\".\"DT_ITEM\" \"I\" where i.id = 1", "1"},
+        // A grouped query orders by its select list (by alias or position),
+        // group expressions and aggregates.
+        Case{"grouped order by", "select id_ordem o, count(*) n from vorna_pcp.dt_item where id_ordem > 10 "
+                                 "group by id_ordem order by n desc, o desc, 2, max(qtd), id_ordem",
+             "12|1\n11|1"},
         Case{"with", "with t as (select id from vorna_pcp.dt_ordem where id > 10) select count(*) from t", "2"},
         // Result columns are named as Oracle names them.
         Case{"names", R"(select i.id, i.descricao "Descrição", i.qtd * 2, nvl(i.descricao, 'x') d, count(*)
@@ -584,6 +592,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"quoted lower-case qualified", "select i.\"descricao\" from vorna_pcp.dt_item i", "ORA-00904"},
         Case{"quoted lower-case INSERT column", "insert into vorna_pcp.dt_linha (\"descricao\") values ('x')", "ORA-00904"},
         Case{"quoted lower-case UPDATE column", "update vorna_pcp.dt_linha set \"ativa\" = 0", "ORA-00904"},
+        // Schemas, tables and aliases too: SQLite would find them whatever the case.
+        Case{"quoted lower-case table", "select 1 from vorna_pcp.\"dt_item\"", "ORA-00942: table or view does not exist"},
+        Case{"quoted lower-case schema", "select 1 from \"vorna_pcp\".\"DT_ITEM\"", "ORA-00942"},
+        Case{"quoted lower-case schema and table", "select 1 from \"vorna_pcp\".\"dt_item\"", "ORA-00942"},
+        Case{"quoted lower-case UPDATE table", "update vorna_pcp.\"dt_linha\" set ativa = 0", "ORA-00942"},
+        Case{"quoted lower-case DELETE schema", "delete \"vorna_pcp\".dt_linha where ativa = 0", "ORA-00942"},
+        Case{"quoted alias read unquoted", "select F.descricao from vorna_pcp.dt_item \"f\"",
+             "ORA-00904: \"F\".\"DESCRICAO\": invalid identifier at line 1, column 8"},
+        Case{"unquoted alias read quoted", "select count(*) from vorna_pcp.dt_item f where \"f\".id = 1", "ORA-00904"},
+        Case{"quoted column alias read unquoted", "select descricao \"d\" from vorna_pcp.dt_linha order by d",
+             "ORA-00904: \"D\": invalid identifier"},
+        Case{"quoted derived column read unquoted", "select * from (select 1 \"x\" from dual) where x = 1", "ORA-00904"},
+        Case{"quoted lower-case schema of a column", "select \"vorna_pcp\".dt_item.id from vorna_pcp.dt_item", "ORA-00904"},
+        Case{"column repeated in UPDATE", "update vorna_pcp.dt_linha set descricao = 'a', descricao = 'b'",
+             "ORA-00957: duplicate column name at line 1, column 48"},
         Case{"column repeated in INSERT", "insert into vorna_pcp.dt_linha (descricao, ativa, \"DESCRICAO\") values ('a', 1, 'b')",
              "ORA-00957: duplicate column name"},
         Case{"unterminated q-quoted text", "select q'[abc' from dual", "ORA-01756"},
@@ -601,6 +624,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"column not grouped", "select i.id_ordem, i.descricao, count(*) from vorna_pcp.dt_item i group by i.id_ordem",
              "ORA-00979: not a GROUP BY expression (DESCRICAO) at line 1, column 20"},
         Case{"aggregate without GROUP BY", "select descricao, count(*) from vorna_pcp.dt_item", "ORA-00937"},
+        Case{"order by an ungrouped column", "select id_ordem from vorna_pcp.dt_item group by id_ordem order by qtd",
+             "ORA-00979: not a GROUP BY expression (QTD) at line 1, column 67"},
+        Case{"order by an ungrouped expression", "select count(*) from vorna_pcp.dt_item group by id_ordem order by qtd + 1",
+             "ORA-00979"},
+        Case{"order by an ungrouped column of an aggregate query", "select count(*) from vorna_pcp.dt_item order by qtd",
+             "ORA-00937"},
         Case{"having reads an ungrouped column",
              "select id_ordem from vorna_pcp.dt_item group by id_ordem having max(peso) > peso", "ORA-00979"}));
 

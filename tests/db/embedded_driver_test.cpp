@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "db/database_error.h"
+#include "db/oracle_names.h"
 #include "db/query.h"
 #include "support/test_database.h"
 
@@ -152,6 +153,33 @@ TEST(EmbeddedServerTest, UnknownProceduresAndMissingBindsFail) {
   EXPECT_EQ(run("DROP TABLE VORNA_FIS.EMPRESA"), "ORA-00900");
 }
 
+// A PL/SQL block holds at least one statement and ends with ';', and one
+// that does not is refused as PL/SQL refuses it, before any of it runs.
+TEST(EmbeddedServerTest, ABlockIsRefusedWholeWhenItIsIncomplete) {
+  TestDatabase db;
+  auto c = db.connection();
+  enableRole(*c);
+  const std::pair<const char*, const char*> blocks[] = {
+      {"BEGIN END;", "ORA-06550: line 1, column 7:\nPLS-00103: Encountered the symbol \"END\" when expecting"},
+      {"BEGIN\nEND", "ORA-06550: line 2, column 1:\nPLS-00103: Encountered the symbol \"END\""},
+      {"BEGIN VORNA.PKG_VORNA.SET_EMPRESA(7); END",
+       "ORA-06550: line 1, column 42:\nPLS-00103: Encountered the symbol \"end-of-file\" when expecting one of the "
+       "following:\n   ;"},
+      {"BEGIN VORNA.PKG_VORNA.SET_EMPRESA(7); END /", "ORA-06550: line 1, column 43:\nPLS-00103: Encountered the symbol \"/\""},
+  };
+  for (const auto& [block, message] : blocks) {
+    Query q(*c);
+    q.addLine(block);
+    try {
+      q.execSQL();
+      ADD_FAILURE() << block << " was run";
+    } catch (const DatabaseError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << block << "\n" << e.what();
+    }
+  }
+  EXPECT_TRUE(select(*c, {"SELECT VORNA.PKG_VORNA.GET_EMPRESA X FROM DUAL"}).field(0, "X").isNull());
+}
+
 TEST(EmbeddedServerTest, ServerClockCanBeFixedOrShifted) {
   TestDatabase db;
   db.admin().setServerClock(TDateTime::fromParts({2026, 12, 15, 9, 30, 15, 600}), 0);
@@ -197,9 +225,11 @@ TEST(EmbeddedServerTest, AdministrationRefusesWhatNoSessionCouldUse) {
   }
   const Name roles[] = {{"ROLE4TESTS2026", true}, {"A", true},       {std::string(30, 'A'), true},
                         {std::string(31, 'A'), false}, {"123ABC", false}, {"1E5", false},
-                        {"role1", false},         {"ROLE-1", false}, {"", false}};
+                        {"role1", false},         {"ROLE-1", false}, {"", false},
+                        // Reserved words are no identifiers: SET ROLE ... IDENTIFIED BY SELECT is a syntax error.
+                        {"SELECT", false},        {"WITH", false},   {"ROWID", false}, {"SELECTED", true}};
   for (const Name& r : roles) {
-    EXPECT_EQ(embedded::isUsableRolePassword(r.name), r.valid) << r.name;
+    EXPECT_EQ(isValidRolePassword(r.name), r.valid) << r.name;
     if (r.valid)
       EXPECT_NO_THROW(db.admin().setRolePassword(r.name)) << r.name;
     else

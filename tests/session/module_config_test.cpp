@@ -64,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadConfigTest,
                                            BadCase{"[Database]\nRolePassword=SECRET secret\n", "capital letters"},
                                            BadCase{"[Database]\nRolePassword=X;secret\n", "capital letters"},
                                            // SET ROLE would refuse it: not an identifier
-                                           BadCase{"[Database]\nRolePassword=1E5\n", "start with a capital letter"}));
+                                           BadCase{"[Database]\nRolePassword=1E5\n", "start with a capital letter"},
+                                           // nor a reserved word: IDENTIFIED BY SELECT is a syntax error
+                                           BadCase{"[Database]\nRolePassword=SELECT\n", "reserved words"}));
 
 // The message names where the password was looked for: the INI file by its
 // full path, or, in a program without one (the command-line tools), only

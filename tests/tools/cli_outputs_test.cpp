@@ -114,6 +114,25 @@ TEST_F(CliTargets, TheDatabaseAndItsCompanionFilesAreNeverOutputs) {
   EXPECT_EQ(names(folder()), before);
 }
 
+// A database name is a file path, never an SQLite URI: "file:NAME" is the
+// file of that name, not NAME, so the run reads the file its output checks
+// guard (read as a URI, a run with --pdf NAME replaced the database it read).
+TEST_F(CliTargets, ADatabaseNameIsNeverReadAsAnSqliteUri) {
+  const std::string name = fs::path(db.path()).filename().string();
+  const std::string here = "cd " + folder().string() + " && " + kEnv;
+  // Beside the plant's database, one named "file:" and its name: the company, no production.
+  const Result created = runCommand(here + RS_DB_TOOL + " create ./file:" + name + " --user " + rs::test::kTestUser);
+  ASSERT_EQ(created.exitCode, 0) << created.output;
+  auto report = [&](const std::string& database, const std::string& csv) {
+    const Result r = runCommand(here + RS_CLI_TOOL + " " + base(database) + " --csv " + csv);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return readFile(folder() / csv / "relatorio.csv");
+  };
+  const std::string asNamed = report("file:" + name, "a");
+  EXPECT_EQ(asNamed, report("./file:" + name, "b"));
+  EXPECT_NE(asNamed, report(name, "c"));
+}
+
 // Two outputs that land on one file, new or existing: one would be lost
 // while both say "wrote". The names are relative to the output folder, as
 // a user types them there.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "db/database_error.h"
 #include "db/query.h"
@@ -70,6 +71,27 @@ TEST(DbToolTest, KillSessionsKillsTheSessionsOpenAtThatMoment) {
   EXPECT_EQ(sysdate(), "(no error)");  // connected again
 }
 
+// A database name is a file path, never an SQLite URI or special name: each
+// of these makes exactly the file so named in the current folder (SQLite
+// would otherwise open made2.db, or a database in memory, and write
+// nothing), and the other commands open that file again.
+TEST(DbToolTest, ADatabaseNameIsTheFileOfThatName) {
+  for (const std::string name : {"file:made2.db?mode=memory", "file:made.db", ":memory:"}) {
+    SCOPED_TRACE(name);
+    rs::test::TempDir dir;
+    const std::string here = "cd '" + dir.path().string() + "' && ";
+    ASSERT_EQ(runTool("create '" + name + "' --user planta", here + kEnv), 0);
+    ASSERT_EQ(runTool("set-clock '" + name + "' --fixed 2026-12-15", here), 0);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files.push_back(entry.path().filename());
+    EXPECT_EQ(files, std::vector<std::string>{name});
+    std::ifstream in(dir.path() / name, std::ios::binary);
+    std::string header(15, '\0');
+    in.read(header.data(), 15);
+    EXPECT_EQ(header, "SQLite format 3");
+  }
+}
+
 struct UsageCase {
   const char* args;
   const char* env;
@@ -110,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // A role password SET ROLE cannot take unquoted; user names outside Oracle's rules.
                       UsageCase{"create @/a.db --user u", "RASTREABILIDADE_PASSWORD=p RASTREABILIDADE_ROLE_PASSWORD=123ABC", 2},
                       UsageCase{"create @/a.db --user u", "RASTREABILIDADE_PASSWORD=p RASTREABILIDADE_ROLE_PASSWORD=1E5", 2},
+                      UsageCase{"create @/a.db --user u", "RASTREABILIDADE_PASSWORD=p RASTREABILIDADE_ROLE_PASSWORD=SELECT", 2},
                       UsageCase{"create @/a.db --user \"u'x\"", kEnv, 2},
                       UsageCase{"create @/a.db --user 1u", kEnv, 2},
                       UsageCase{"create @/a.db --user \"u v\"", kEnv, 2},
