@@ -9,11 +9,11 @@
 //
 // demo fills a database made by create with a generated plant (or creates
 // the database first when given the user); a new database is made under a
-// temporary name and takes its own only when complete; run sends a script of Oracle
-// statements through the embedded server's dialect, as the ERP's session
-// would, each statement committed on its own; kill-sessions kills every
-// session open on the database, as a DBA would (their next call fails with
-// ORA-00028, every later one with ORA-01012, until they connect again).
+// temporary name and takes its own only when complete; run sends a script
+// of Oracle statements through the embedded server's dialect, as the ERP's
+// session would, each statement committed on its own; kill-sessions kills
+// every session open on the database, as a DBA would (their next call fails
+// with ORA-00028, every later one with ORA-01012, until they connect again).
 //
 // Passwords come from the environment variables RASTREABILIDADE_PASSWORD and
 // RASTREABILIDADE_ROLE_PASSWORD, or are asked on the terminal; --password
