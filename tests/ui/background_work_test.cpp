@@ -73,6 +73,27 @@ TEST_F(BackgroundWorkTest, ADisplayThatFailsAbandonsTheWorkWhichEndsOnItsOwn) {
   EXPECT_FALSE(backgroundWorkRunning());
 }
 
+// The display fails while the work is in a long step (a statement that
+// runs for minutes): the work is asked to stop, rather than waited for to
+// its end with the window frozen.
+TEST_F(BackgroundWorkTest, ADisplayThatFailsAsksTheWorkToStop) {
+  using namespace std::chrono_literals;
+  std::promise<void> stop;
+  std::future<void> stopRequested = stop.get_future();
+  bool stoppedEarly = false;
+  BackgroundWorkDisplay display;
+  display.onStep = [](const std::string&) { throw std::runtime_error("display failed"); };
+  display.onAbandon = [&] { stop.set_value(); };
+  EXPECT_THROW(runInBackground(
+                   [&](const StepReport& step) {
+                     step("long statement");
+                     stoppedEarly = stopRequested.wait_for(10s) == std::future_status::ready;
+                   },
+                   display),
+               std::runtime_error);
+  EXPECT_TRUE(stoppedEarly) << "the work ran to its end: nobody asked it to stop";
+}
+
 // A quit request ends the waiting as it ends a modal loop: onQuit asks the
 // work to stop, no message is handled after it, and the request stays
 // queued for the host's loop.
@@ -130,6 +151,41 @@ TEST_F(BackgroundWorkTest, InputArrivingWhileTheWorkEndsIsHandledBeforeTheCallRe
       display);
   EXPECT_EQ(rounds, 2);
   EXPECT_TRUE(lateInputHandled);
+}
+
+// A quit request that comes in the last round of messages, after the work
+// has ended, is seen too: the caller must not go on to show its result
+// (the preview) while the host is quitting.
+TEST_F(BackgroundWorkTest, AQuitRequestInTheLastRoundIsSeen) {
+  using namespace std::chrono_literals;
+  std::promise<void> end;
+  std::future<void> ended = end.get_future();
+  int rounds = 0, quits = 0, abandons = 0;
+  // As above: the work ends during the second round, the quit request
+  // arrives in the round after it, the last one.
+  std::function<void()> lateQuit = [&] {
+    if (++rounds == 1) {
+      whileBusy(lateQuit);
+      return;
+    }
+    end.set_value();
+    std::this_thread::sleep_for(50ms);
+    whileBusy([] { postQuit(3); });
+  };
+  BackgroundWorkDisplay display;
+  display.onStep = [&](const std::string&) { whileBusy(lateQuit); };
+  display.onQuit = [&] { ++quits; };
+  display.onAbandon = [&] { ++abandons; };
+  runInBackground(
+      [&](const StepReport& step) {
+        step("last");
+        ended.wait_for(10s);
+      },
+      display);
+  EXPECT_EQ(rounds, 2);
+  EXPECT_EQ(quits, 1) << "the quit request of the last round was missed";
+  EXPECT_EQ(abandons, 0) << "the work had ended: nothing to stop";
+  EXPECT_TRUE(screen().quitPosted);
 }
 
 // The work's own error reaches the caller once it has ended.
