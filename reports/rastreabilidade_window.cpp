@@ -88,11 +88,12 @@ ui::Label* memoCaption(ui::Form& form, ui::Control* parent, std::string name, st
 
 // The module's multi-select dialog, which lives from load to LibExit, for
 // a picker of `window`. Refused, before anything of the dialog changes,
-// while another modal state of the module runs: the dialog may be the one
-// showing (a window the host opened from its timer meanwhile).
+// while another modal state of the module runs or the dialog shows: the
+// host's timer may have opened this window under the picker of another.
 lookup::TF_PesquisaGlobal7Report& pesquisa(const ui::Form& window) {
   ui::application().checkMayOpenModal(window);
   if (!lookup::F_PesquisaGlobal7Report) throw rs::Error("The lookup dialog is not available");
+  if (lookup::F_PesquisaGlobal7Report->showing()) throw rs::Error(std::string(ui::kOutraJanelaModal));
   return *lookup::F_PesquisaGlobal7Report;
 }
 

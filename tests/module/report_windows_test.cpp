@@ -413,6 +413,15 @@ TEST_F(ReportWindowExport, ASecondWindowsPickersWhileOneShowsAreRefused) {
     auto& second = *reportWindows().at(1);
     click(*second.b_pesquisaDestino);
     click(*second.btnOrdemProducao);
+    // A window the host opens modally over the picker: its own pickers
+    // would reuse the dialog that shows.
+    ScopedLocalClock local([this] { return kServidor; });
+    whenModalShows([](ui::Form& modal) {
+      auto& third = static_cast<reports::TF_RRastreabilidadeSinteseDesossa&>(modal);
+      click(*third.btnOrdemProducao);
+      click(*third.B_Sair);
+    });
+    exFRRastreabilidadeSinteseDesossa(true);
     EXPECT_EQ(picker.parametrosPesquisa.Sql, request);
     EXPECT_EQ(picker.rows().size(), rows);
     EXPECT_TRUE(picker.showing());
@@ -421,7 +430,7 @@ TEST_F(ReportWindowExport, ASecondWindowsPickersWhileOneShowsAreRefused) {
   });
   click(*first.b_pesquisaDestino);
   EXPECT_EQ(pendingModalActions(), 0u);
-  ASSERT_EQ(screen().messages.size(), 2u);
+  ASSERT_EQ(screen().messages.size(), 3u);
   for (const auto& m : screen().messages) EXPECT_EQ(m.text, ui::kOutraJanelaModal) << m.text;
   EXPECT_EQ(first.edtDestinos->lines(), (std::vector<std::string>{"CHN"})) << "the picker's OK returned nothing";
 }
