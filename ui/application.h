@@ -72,13 +72,10 @@ class Application {
   // Message boxes on screen now (each runs the system's modal loop, whose
   // messages can reach the host's code while ours waits below it).
   int messageBoxesShowing() const { return messageBoxesShowing_; }
-  // The module's other modal loops running now (ModalLoop below): a system
-  // dialog, the print job's loop.
-  int otherModalLoops() const { return otherModalLoops_; }
   // Whether any modal state of the module runs on this thread: a form shown
-  // modally, a message box, a system dialog or a job's own loop. Its
-  // messages can reach the host's code, which may call the module again
-  // with that state's window or dialog below it on the stack.
+  // modally, a message box, a system dialog or a job's own loop (ModalLoop
+  // below). Its messages can reach the host's code, which may call the
+  // module again with that state's window or dialog below it on the stack.
   bool modalStateRunning() const {
     return !modalForms_.empty() || messageBoxesShowing_ > 0 || otherModalLoops_ > 0;
   }

@@ -18,8 +18,9 @@
 # modal report window, the print dialog and the save dialog: it runs with
 # the client's x87 control word and its LibExit is refused each time. On
 # the embedded road of the 32-bit build the host first opens and closes
-# 1,000 report windows without waiting: its USER and GDI objects (and its
-# windows) must stay flat, and the figures are printed. Every control that draws itself in the window, the
+# report windows without waiting: its windows (and USER and GDI objects,
+# where wine counts them) must stay flat, and the figures are printed
+# (bench/report_window_handles.sh runs 1,000 cycles). Every control that draws itself in the window, the
 # order picker and the preview has a window text for screen readers.
 # Screenshots of the
 # window, both pickers and the preview in <build>/e2e-artifacts/road/.
@@ -54,13 +55,13 @@ report=Rastreabilidade_Sintese_da_Desossa
 picker=Pesquisa_
 hostwin="ERP_-_host_de_demonstração"
 cycles=0
-[ "$WINEARCH" = win32 ] && [ -z "${RS_E2E_ORACLE_CLIENT:-}" ] && cycles=1000
+[ "$WINEARCH" = win32 ] && [ -z "${RS_E2E_ORACLE_CLIENT:-}" ] && cycles=20
 RS_DEMO_PROBE=1 RS_DEMO_CYCLES=$cycles start_demo_host "$host_exe" "$dll" "$db" demo
 host_error_check
 if [ "$cycles" -gt 0 ]; then
   # gui_objects WHEN: "user gdi windows" from the host's line.
-  gui_objects() { sed -nE "s/^HOST GUI $1 $cycles cycles user=([0-9]+) gdi=([0-9]+) windows=([0-9]+).*/\1 \2 \3/p" "$log"; }
-  wait_for "^HOST GUI after $cycles cycles " 150
+  gui_objects() { sed -nE "s/^HOST GUI $1 $cycles cycles user=([0-9]+) gdi=([0-9]+) windows=([0-9]+).*/\\1 \\2 \\3/p" "$log"; }
+  wait_for "^HOST GUI after $cycles cycles " 60
   host_error_check
   read -r user0 gdi0 windows0 <<<"$(gui_objects before)"
   read -r user1 gdi1 windows1 <<<"$(gui_objects after)"

@@ -31,6 +31,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -345,11 +346,20 @@ void openAndClose(int count) {
   }
 }
 
+// The counts before, every 100 cycles and after the last, with the time a
+// cycle took.
 void cycleReportWindows(int cycles) {
   openAndClose(1);  // the first window's one-time set-up (classes, fonts)
   host.log->line("HOST GUI before " + std::to_string(cycles) + " cycles " + guiObjects());
-  openAndClose(cycles);
-  host.log->line("HOST GUI after " + std::to_string(cycles) + " cycles " + guiObjects() + " " + windowCounts());
+  for (int done = 0; done < cycles && !host.failures;) {
+    const int step = std::min(100, cycles - done);
+    const ULONGLONG start = GetTickCount64();
+    openAndClose(step);
+    done += step;
+    const ULONGLONG ms = (GetTickCount64() - start) / step;
+    host.log->line("HOST GUI " + std::string(done == cycles ? "after " : "at ") + std::to_string(done) + " cycles " +
+                   guiObjects() + " " + windowCounts() + " ms_per_cycle=" + std::to_string(ms));
+  }
 }
 
 #if defined(__i386__) || defined(__x86_64__)
