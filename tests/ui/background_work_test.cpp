@@ -119,70 +119,53 @@ TEST_F(BackgroundWorkTest, AQuitRequestEndsTheWaitingAndStaysQueued) {
   EXPECT_EQ(screen().quitCode, 7);
 }
 
+// Runs work of one step that ends during the round of messages after the
+// step's own (the work waits for it, so the waiting has not seen it end):
+// the round lets the work end, gives the worker time to mark its end, and
+// then `lastRoundInput` arrives, after this round, in the last one.
+// Returns the rounds before the last.
+int runWithInputInTheLastRound(std::function<void()> lastRoundInput, BackgroundWorkDisplay display) {
+  using namespace std::chrono_literals;
+  std::promise<void> end;
+  std::future<void> ended = end.get_future();
+  int rounds = 0;
+  std::function<void()> workEnds = [&] {
+    if (++rounds == 1) {
+      whileBusy(workEnds);
+      return;
+    }
+    end.set_value();
+    std::this_thread::sleep_for(50ms);
+    whileBusy(lastRoundInput);
+  };
+  display.onStep = [&](const std::string&) { whileBusy(workEnds); };
+  runInBackground(
+      [&](const StepReport& step) {
+        step("last");
+        ended.wait_for(10s);
+      },
+      display);
+  return rounds;
+}
+
 // Input that arrives after the last round of messages, while the work is
 // ending (a click on "&Cancela" just after the last statement), is handled
 // before the call returns: the caller then sees it before it looks at the
 // outcome, instead of a later loop (the preview's) taking it.
 TEST_F(BackgroundWorkTest, InputArrivingWhileTheWorkEndsIsHandledBeforeTheCallReturns) {
-  using namespace std::chrono_literals;
-  std::promise<void> end;
-  std::future<void> ended = end.get_future();
-  int rounds = 0;
   bool lateInputHandled = false;
-  // The round after the step's own (the work waits for it, so the waiting
-  // has not seen it end): lets the work end, gives the worker time to mark
-  // its end, then the input arrives, after this round.
-  std::function<void()> lateInput = [&] {
-    if (++rounds == 1) {
-      whileBusy(lateInput);
-      return;
-    }
-    end.set_value();
-    std::this_thread::sleep_for(50ms);
-    whileBusy([&] { lateInputHandled = true; });
-  };
-  BackgroundWorkDisplay display;
-  display.onStep = [&](const std::string&) { whileBusy(lateInput); };
-  runInBackground(
-      [&](const StepReport& step) {
-        step("last");
-        ended.wait_for(10s);
-      },
-      display);
-  EXPECT_EQ(rounds, 2);
+  EXPECT_EQ(runWithInputInTheLastRound([&] { lateInputHandled = true; }, {}), 2);
   EXPECT_TRUE(lateInputHandled);
 }
 
-// A quit request that comes in the last round of messages, after the work
-// has ended, is seen too: the caller must not go on to show its result
-// (the preview) while the host is quitting.
+// A quit request that comes in that last round is seen too: the caller
+// must not go on to show its result (the preview) while the host quits.
 TEST_F(BackgroundWorkTest, AQuitRequestInTheLastRoundIsSeen) {
-  using namespace std::chrono_literals;
-  std::promise<void> end;
-  std::future<void> ended = end.get_future();
-  int rounds = 0, quits = 0, abandons = 0;
-  // As above: the work ends during the second round, the quit request
-  // arrives in the round after it, the last one.
-  std::function<void()> lateQuit = [&] {
-    if (++rounds == 1) {
-      whileBusy(lateQuit);
-      return;
-    }
-    end.set_value();
-    std::this_thread::sleep_for(50ms);
-    whileBusy([] { postQuit(3); });
-  };
+  int quits = 0, abandons = 0;
   BackgroundWorkDisplay display;
-  display.onStep = [&](const std::string&) { whileBusy(lateQuit); };
   display.onQuit = [&] { ++quits; };
   display.onAbandon = [&] { ++abandons; };
-  runInBackground(
-      [&](const StepReport& step) {
-        step("last");
-        ended.wait_for(10s);
-      },
-      display);
-  EXPECT_EQ(rounds, 2);
+  EXPECT_EQ(runWithInputInTheLastRound([] { postQuit(3); }, display), 2);
   EXPECT_EQ(quits, 1) << "the quit request of the last round was missed";
   EXPECT_EQ(abandons, 0) << "the work had ended: nothing to stop";
   EXPECT_TRUE(screen().quitPosted);
