@@ -374,6 +374,22 @@ TEST_F(ReportWindowExport, LibExitUnderThePrintDialogOrThePrintJobIsRefused) {
   EXPECT_FALSE(session::Global_Library);
 }
 
+// A call the host's code makes, and that fails, while a modal call waits
+// (its timer under the window) does not make the modal call look failed
+// when it returns: the last call to end succeeded.
+TEST_F(ReportWindowExport, AModalCallLeavesNoErrorOfTheCallsRefusedUnderIt) {
+  ScopedLocalClock local([this] { return kServidor; });
+  std::string refusal;
+  whenModalShows([&](ui::Form& window) {
+    LibExit();
+    refusal = lastError();
+    click(*static_cast<reports::TF_RRastreabilidadeSinteseDesossa&>(window).B_Sair);
+  });
+  Ex_F_RRastreabilidadeSinteseDesossa(nullptr, 1);
+  EXPECT_EQ(refusal, kLibExitAguarda);
+  EXPECT_STREQ(RastreabilidadeLastError(), "");
+}
+
 // An unload from the host's code under the print dialog lets go of the
 // session and the window, as under the module's own modal windows.
 TEST_F(ReportWindowExport, AnUnloadUnderThePrintDialogLeavesTheWindow) {
