@@ -27,35 +27,45 @@ constexpr bool sameX87Control(uint16_t a, uint16_t b) {
   return ((a ^ b) & kX87ControlFields) == 0;
 }
 
-class FloatingPointGuard {
+// The floating-point control words of this thread at one moment.
+class FloatingPointWords {
  public:
-  FloatingPointGuard() noexcept {
+  static FloatingPointWords read() noexcept {
+    FloatingPointWords w;
 #if defined(__i386__) || defined(__x86_64__)
-    // The word is given back exactly as it was read, reserved bits included.
-    __asm__ volatile("fnstcw %0" : "=m"(x87_));
-    const uint16_t masked = x87_ | 0x3F;
-    __asm__ volatile("fldcw %0" : : "m"(masked));
-    __asm__ volatile("stmxcsr %0" : "=m"(mxcsr_));
-    const uint32_t sseMasked = mxcsr_ | 0x1F80;
-    __asm__ volatile("ldmxcsr %0" : : "m"(sseMasked));
+    __asm__ volatile("fnstcw %0" : "=m"(w.x87_));
+    __asm__ volatile("stmxcsr %0" : "=m"(w.mxcsr_));
 #else
-    // Saves the environment, clears the flags and stops no more on them.
-    std::feholdexcept(&env_);
+    std::fegetenv(&w.env_);
 #endif
+    return w;
   }
-  ~FloatingPointGuard() {
+  // Loads them, with no exception pending or flagged by the code that ran
+  // since (the word is loaded exactly as read, reserved bits included).
+  void load() const noexcept {
 #if defined(__i386__) || defined(__x86_64__)
-    __asm__ volatile("fnclex");  // no pending x87 exception of ours
+    __asm__ volatile("fnclex");
     __asm__ volatile("fldcw %0" : : "m"(x87_));
-    const uint32_t restored = mxcsr_ & ~0x3Fu;  // no pending flags of ours
-    __asm__ volatile("ldmxcsr %0" : : "m"(restored));
+    const uint32_t unflagged = mxcsr_ & ~0x3Fu;
+    __asm__ volatile("ldmxcsr %0" : : "m"(unflagged));
 #else
     std::feclearexcept(FE_ALL_EXCEPT);
     std::fesetenv(&env_);
 #endif
   }
-  FloatingPointGuard(const FloatingPointGuard&) = delete;
-  FloatingPointGuard& operator=(const FloatingPointGuard&) = delete;
+  // Every exception masked, precision and rounding kept.
+  static void maskAll() noexcept {
+#if defined(__i386__) || defined(__x86_64__)
+    const FloatingPointWords now = read();
+    const uint16_t masked = now.x87_ | 0x3F;
+    __asm__ volatile("fldcw %0" : : "m"(masked));
+    const uint32_t sseMasked = now.mxcsr_ | 0x1F80;
+    __asm__ volatile("ldmxcsr %0" : : "m"(sseMasked));
+#else
+    std::fenv_t env;
+    std::feholdexcept(&env);  // clears the flags and stops no more on them
+#endif
+  }
 
  private:
 #if defined(__i386__) || defined(__x86_64__)
@@ -64,6 +74,51 @@ class FloatingPointGuard {
 #else
   std::fenv_t env_{};
 #endif
+};
+
+class FloatingPointGuard {
+ public:
+  FloatingPointGuard() noexcept : caller_(FloatingPointWords::read()) {
+    if (!outermost_) outermost_ = this;
+    FloatingPointWords::maskAll();
+  }
+  ~FloatingPointGuard() {
+    if (outermost_ == this) outermost_ = nullptr;
+    caller_.load();
+  }
+  FloatingPointGuard(const FloatingPointGuard&) = delete;
+  FloatingPointGuard& operator=(const FloatingPointGuard&) = delete;
+
+ private:
+  friend class HostFloatingPoint;
+  FloatingPointWords caller_;
+  // The first guard on this thread's stack: the words it read are the
+  // host's.
+  static inline thread_local const FloatingPointGuard* outermost_ = nullptr;
+};
+
+// Gives the host its own control words back for its lifetime, inside a
+// guard: where the module's loops hand messages to the host's windows (its
+// modal loops, a message box's or a system dialog's, the messages let
+// through while a run waits), so that the host's code runs with its own
+// exceptions unmasked. The module's window procedures reached from there
+// take their own guard. At the end the module's words are in effect again,
+// with nothing the host's code left pending. Outside a guard it does
+// nothing.
+class HostFloatingPoint {
+ public:
+  HostFloatingPoint() noexcept : module_(FloatingPointWords::read()), host_(FloatingPointGuard::outermost_) {
+    if (host_) host_->caller_.load();
+  }
+  ~HostFloatingPoint() {
+    if (host_) module_.load();
+  }
+  HostFloatingPoint(const HostFloatingPoint&) = delete;
+  HostFloatingPoint& operator=(const HostFloatingPoint&) = delete;
+
+ private:
+  FloatingPointWords module_;
+  const FloatingPointGuard* host_;
 };
 
 }  // namespace rs

@@ -1,7 +1,9 @@
 #include "framework/report_printer.h"
 
+#include "base/floating_point_guard.h"
 #include "framework/print_progress.h"
 #include "ui/application.h"
+#include "ui/backend.h"
 
 namespace rs::framework {
 
@@ -28,7 +30,13 @@ bool printReport(ReportPrintJob& job) {
   }
   reporting::PrintSettings settings;
   std::unique_ptr<reporting::PrinterDevice> device;
-  if (!printDialogRunner()(job.pageCount, settings, device)) return false;
+  {
+    // The system's print dialog, and the save dialog it may lead to, run
+    // their own modal loops with this job below them.
+    ui::ModalLoop dialogs;
+    HostFloatingPoint host;  // their loops hand the host's windows their messages
+    if (!printDialogRunner()(job.pageCount, settings, device)) return false;
+  }
 
   if (settings.toFile) {
     ui::WaitCursor wait;
@@ -38,15 +46,22 @@ bool printReport(ReportPrintJob& job) {
   }
   if (!device) return false;
 
+  // The job's loop is modal like the module's other waits: the progress
+  // window alone takes input, so nothing the user starts elsewhere (the
+  // host's menus, another report window) nests its own loop inside this
+  // one, where the job could not end until that one had.
+  ui::ModalLoop printing;
   auto progress = ui::createForm<TCF_PrintProgress>();
   progress->show();
   struct Hide {
     TCF_PrintProgress& form;
+    std::unique_ptr<ui::ModalScope> othersShutOut;
     ~Hide() {
+      othersShutOut.reset();
       form.OnCloseQuery = nullptr;
       form.hide();
     }
-  } hide{*progress};
+  } hide{*progress, ui::backend().shutOutOthers(*progress)};
   ui::application().processMessages();
   return reporting::printPages(layoutRange, job.pageCount, *device, settings, job.documentName,
                                [&](int sheet, int sheets, int page) {

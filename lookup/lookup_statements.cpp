@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "base/letter_case.h"
 #include "base/text_encoding.h"
 
 namespace rs::lookup {
@@ -57,11 +58,11 @@ std::string searchConditionLine(const SearchTerm& term) {
   std::string value, expression;
   switch (term.modo) {
     case CaseMode::Maiusculas:
-      value = asciiUpper(term.texto);
+      value = serverUpper(term.texto);
       expression = "Upper(" + column + ")";
       break;
     case CaseMode::Minusculas:
-      value = asciiLower(term.texto);
+      value = serverLower(term.texto);
       expression = "Lower(" + column + ")";
       break;
     case CaseMode::Identico:

@@ -33,8 +33,10 @@ inline constexpr std::array<std::string_view, 9> kOperadores = {"Iniciado", "Fin
 
 // The case options of the search bar.
 enum class CaseMode {
-  Maiusculas,  // "&Maiúsculas": value in capitals (a-z only), column through Upper()
-  Minusculas,  // "Mi&núsculas": value in small letters (A-Z only), column through Lower()
+  // The value is cased as the server's Upper/Lower case the column
+  // (base/letter_case.h), accented letters included: "acém" finds "ACÉM".
+  Maiusculas,  // "&Maiúsculas": value in capitals, column through Upper()
+  Minusculas,  // "Mi&núsculas": value in small letters, column through Lower()
   Identico,    // "&Idêntico": value and column as they are
 };
 

@@ -53,6 +53,9 @@ std::string TF_PesquisaGlobal7::Predicado(std::string_view operador, std::string
 
 db::Cell TF_PesquisaGlobal7::Open(const std::string& SQL, int32_t ResultField, int32_t DefaultField,
                                  int32_t DefaultOperator, pgStyle Style, const std::string& OrderField) {
+  // Showing already (opened again from the host's code under its loop):
+  // refused before its rows or its request change.
+  if (showing()) throw rs::Error(std::string(ui::kOutraJanelaModal));
   struct CloseTable {
     TF_PesquisaGlobal7& d;
     ~CloseTable() {

@@ -1,5 +1,6 @@
 #include "lookup/pesquisa_global7_report.h"
 
+#include "base/errors.h"
 #include "framework/glyph_button.h"
 #include "ui/application.h"
 
@@ -91,6 +92,9 @@ void TF_PesquisaGlobal7Report::doCreate() {
 }
 
 std::optional<std::vector<std::string>> TF_PesquisaGlobal7Report::Open() {
+  // Showing already (opened again from the host's code under its loop):
+  // refused before its rows or its request change.
+  if (showing()) throw rs::Error(std::string(ui::kOutraJanelaModal));
   struct CloseTable {
     TF_PesquisaGlobal7Report& d;
     ~CloseTable() {

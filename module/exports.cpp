@@ -48,6 +48,10 @@ bool guarded(Fn&& fn) noexcept {
     if (!rs::module::moduleLoaded()) throw rs::Error("The module did not load correctly");
     rs::module::checkNoReportRunning();
     fn();
+    // The last call to end is this one: a call the host's code made, and
+    // that failed, while this one waited (its timer under a modal window)
+    // does not make this one look failed.
+    lastError[0] = '\0';
     return true;
   } catch (const std::exception& e) {
     try {

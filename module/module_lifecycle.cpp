@@ -59,12 +59,13 @@ void letGoOfSessionObjects() {
 #endif
 }
 
-// Whether a modal loop of one of the module's windows or message boxes runs
-// on this thread: its messages can reach the host's code that called us,
-// with the window or dialog that opened it below on the stack.
+// Whether a modal loop of the module runs on this thread (one of its
+// windows, a message box, a system print or save dialog, the print job's
+// loop): its messages can reach the host's code that called us, with the
+// window or dialog that opened it below on the stack.
 bool modalLoopRunning() {
 #if RS_MODULE_HAS_UI
-  return !ui::application().modalForms().empty() || ui::application().messageBoxesShowing() > 0;
+  return ui::application().modalStateRunning();
 #else
   return false;
 #endif
@@ -173,7 +174,7 @@ void exFRRastreabilidadeSinteseDesossa(bool modal) {
 void libExit() {
   // The dialog showing, or the window running, or the one whose message
   // box shows, would be freed under its own loop.
-  if (modalLoopRunning()) throw Error("A window of the module is open; LibExit must wait until it closes");
+  if (modalLoopRunning()) throw Error(std::string(kLibExitAguarda));
   releaseSessionObjects();
 }
 

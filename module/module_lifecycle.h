@@ -5,8 +5,14 @@
 // error signal.
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace rs::module {
+
+// Why LibExit is refused while a modal state of the module runs.
+inline constexpr std::string_view kLibExitAguarda =
+    "Uma janela do módulo está aberta (pesquisa, impressão, visualização ou mensagem); "
+    "o módulo só pode ser encerrado (LibExit) depois que ela for fechada.";
 
 // Load: the correlation tables, the session data module Global_Library with
 // its connection closed, the single-pick and multi-select lookup dialogs
@@ -31,9 +37,10 @@ void exFRRastreabilidadeSinteseDesossa(bool modal);
 // LibExit: destroys the lookup dialogs and Global_Library (which closes the
 // session). Report windows shown without waiting, and the widget layer's
 // owner window, stay until unload. Touches no database when no session was
-// opened. A second call finds nothing left and does nothing. Refused while
-// a window of the module is shown modally (a picker, the preview, a report
-// window): what it would free is under that window's loop.
+// opened. A second call finds nothing left and does nothing. Refused
+// (kLibExitAguarda) while a modal state of the module runs (a picker, the
+// preview, a report window shown modally, a message box, the print or save
+// dialog, the print job's loop): what it would free is under that loop.
 void libExit();
 
 // Why the unload sequence runs.

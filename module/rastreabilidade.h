@@ -13,10 +13,12 @@
 // - Call LibExit once, last, then unload the library.
 // - Every export runs on the host's user-interface thread.
 // - The module's windows let the host's messages through while they wait
-//   (a report running, a modal window such as a picker or the preview), so
-//   the host's code may run then. From there the exports fail with a clear
-//   message while a report runs, and LibExit fails while a window or a
-//   message box of the module is shown modally.
+//   (a report running, a modal window such as a picker or the preview, a
+//   message box, the print or save dialog, a print job), so the host's code
+//   may run then, with the host's own floating-point control word. From
+//   there the exports fail with a clear message while a report runs,
+//   LibExit fails while any of those modal states runs, and a picker of
+//   another report window is refused until it ends.
 // - Unload the library on the user-interface thread, after LibExit and
 //   outside every call of the module. Never unload it from the host's code
 //   that the module's windows let run (nor from within any call of its
@@ -38,7 +40,19 @@
 // on Windows the call then raises a structured exception with the code
 // RS_MODULE_EXCEPTION_CODE whose single argument is a pointer to that
 // message. The exception is continuable: a host handler that returns
-// EXCEPTION_CONTINUE_EXECUTION makes the call return normally.
+// EXCEPTION_CONTINUE_EXECUTION makes the call return normally. A Delphi
+// client sees it as EExternalException ("External exception E0524153");
+// it gets the module's text this way:
+//
+//   try
+//     Ex_F_RRastreabilidadeSinteseDesossa(nil, True);  { or any export }
+//   except
+//     on E: EExternalException do
+//       if E.ExceptionRecord^.ExceptionCode = $E0524153 then
+//         raise Exception.Create(string(AnsiString(RastreabilidadeLastError)))
+//       else
+//         raise;
+//   end;
 #include <stdint.h>
 
 #if defined(__i386__)
@@ -62,7 +76,8 @@ void RS_REGISTER_CALL SetEmpresa(double codigoEmpresa);
 // with the local one (3 hours either way at most; beyond, a warning box is
 // the whole answer), shows the window modally and destroys it before
 // returning. Zero: shows the window without waiting and returns; closing it
-// hides it, and it is destroyed when the library is unloaded.
+// hides it, and it is destroyed when the next window opens (or the library
+// is unloaded), with its native windows and its last run's data.
 void RS_REGISTER_CALL Ex_F_RRastreabilidadeSinteseDesossa(void* unused, uint8_t modal);
 void RS_REGISTER_CALL LibExit(void);
 // The message of the calling thread's last failed call; "" when the last

@@ -9,6 +9,7 @@
 #include "base/clock.h"
 #include "session/database_routines.h"
 #include "ui/application.h"
+#include "ui/background_work.h"
 
 namespace rs::module {
 
@@ -22,6 +23,16 @@ std::vector<std::unique_ptr<Window>>* windowsWithoutWaiting = nullptr;
 // Those an unload let go of while in use; never freed.
 std::vector<std::unique_ptr<Window>>* windowsAbandoned = nullptr;
 
+// Windows the user closed (hidden, not destroyed) are destroyed when the
+// next window opens, with their native windows and their last run's data:
+// a host that opens and closes windows all day keeps a flat handle count.
+// Not while a loop of the module runs: a closed window's code may be below
+// on the stack (its picker, its print job, a message box of its command).
+void destroyClosedWindows(std::vector<std::unique_ptr<Window>>& windows) {
+  if (ui::application().modalStateRunning() || ui::backgroundWorkRunning()) return;
+  std::erase_if(windows, [](const std::unique_ptr<Window>& w) { return !w->showing(); });
+}
+
 int64_t wholeSeconds(TDateTime t) { return static_cast<int64_t>(std::floor(t.days() * kSecondsPerDay + 1e-4)); }
 
 }  // namespace
@@ -34,6 +45,7 @@ bool relogioServidorAceito(TDateTime servidor, TDateTime local) {
 
 void abreRastreabilidadeSinteseDesossa(const reports::ConnectionSource& connection, bool modal) {
   ui::application().checkThread();
+  if (windowsWithoutWaiting) destroyClosedWindows(*windowsWithoutWaiting);
   auto window = ui::createForm<Window>(connection);
   if (!modal) {
     if (!windowsWithoutWaiting) windowsWithoutWaiting = new std::vector<std::unique_ptr<Window>>();

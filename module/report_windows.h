@@ -1,8 +1,9 @@
 #pragma once
 // The report windows the host opens (Ex_F_RRastreabilidadeSinteseDesossa):
 // a new window on every call, shown modally after the server-clock check
-// and destroyed before the call returns, or shown without waiting and kept
-// (hidden when the user closes it) until the library is unloaded.
+// and destroyed before the call returns, or shown without waiting and kept,
+// hidden when the user closes it, until the next window opens or the
+// library is unloaded.
 #include <string_view>
 #include <vector>
 
@@ -24,8 +25,10 @@ bool relogioServidorAceito(TDateTime servidor, TDateTime local);
 // The export's work. `modal`: compares the clocks (the server's through
 // `connection`, the local one through rs::localNow), then shows the window
 // modally or, when they differ too much, the warning box alone. Otherwise
-// shows the window without waiting and keeps it. Errors reach the caller;
-// the window of a failed call is destroyed.
+// shows the window without waiting and keeps it; the windows shown without
+// waiting that the user has closed since are destroyed then (unless a
+// loop of the module runs). Errors reach the caller; the window of a
+// failed call is destroyed.
 void abreRastreabilidadeSinteseDesossa(const reports::ConnectionSource& connection, bool modal);
 
 // The windows shown without waiting that are still alive, oldest first.

@@ -86,9 +86,14 @@ ui::Label* memoCaption(ui::Form& form, ui::Control* parent, std::string name, st
   return l;
 }
 
-// The module's multi-select dialog, which lives from load to LibExit.
-lookup::TF_PesquisaGlobal7Report& pesquisa() {
+// The module's multi-select dialog, which lives from load to LibExit, for
+// a picker of `window`. Refused, before anything of the dialog changes,
+// while another modal state of the module runs or the dialog shows: the
+// host's timer may have opened this window under the picker of another.
+lookup::TF_PesquisaGlobal7Report& pesquisa(const ui::Form& window) {
+  ui::application().checkMayOpenModal(window);
   if (!lookup::F_PesquisaGlobal7Report) throw rs::Error("The lookup dialog is not available");
+  if (lookup::F_PesquisaGlobal7Report->showing()) throw rs::Error(std::string(ui::kOutraJanelaModal));
   return *lookup::F_PesquisaGlobal7Report;
 }
 
@@ -266,9 +271,9 @@ void TF_RRastreabilidadeSinteseDesossa::InsereOrdemProducao() {
 }
 
 void TF_RRastreabilidadeSinteseDesossa::btnOrdemProducaoClick(ui::Component&) {
+  lookup::TF_PesquisaGlobal7Report& dialog = pesquisa(*this);
   InsereOrdemProducao();
   edtOrdemProducao->setFocus();
-  lookup::TF_PesquisaGlobal7Report& dialog = pesquisa();
   dialog.parametrosPesquisa.Sql =
       ordemProducaoPickerSql(dtDataInicio->text(), dtDataFim->text(), lineKey(dblLinhaProducao->keyValue()));
   dialog.parametrosPesquisa.utilizaMultiplasSelecao = true;
@@ -280,7 +285,7 @@ void TF_RRastreabilidadeSinteseDesossa::btnOrdemProducaoClick(ui::Component&) {
 }
 
 void TF_RRastreabilidadeSinteseDesossa::b_pesquisaDestinoClick(ui::Component&) {
-  lookup::TF_PesquisaGlobal7Report& dialog = pesquisa();
+  lookup::TF_PesquisaGlobal7Report& dialog = pesquisa(*this);
   dialog.parametrosPesquisa.Sql = destinoPickerSql();
   dialog.parametrosPesquisa.utilizaMultiplasSelecao = true;
   const auto destinos = dialog.Open();
@@ -387,12 +392,18 @@ bool TF_RRastreabilidadeSinteseDesossa::ExecutaConsultas(db::Connection& connect
       execucao.aplicacaoSaindo = true;
       B_CancelaClick(*B_Cancela);
     };
+    // The progress display failed (or the application quits): the run is
+    // not waited for to its end; its error reaches the user below.
+    progress.onAbandon = [&execucao] {
+      execucao.abandonada = true;
+      execucao.connection.cancel();
+    };
     try {
       ui::runInBackground(
           [this, &execucao, &connection, &emissao](const ui::StepReport& step) {
             const auto etapa = [&](std::string_view what) {
               step(what);
-              if (execucao.cancelada) throw RunCancelled();
+              if (execucao.cancelada || execucao.abandonada) throw RunCancelled();
             };
             FDados = runReport(connection, FState, etapa);
             etapa("Montando o relatório");

@@ -163,6 +163,9 @@ class TF_RRastreabilidadeSinteseDesossa : public framework::TCF_Print_Form7 {
     explicit Execucao(db::Connection& c) : connection(c) {}
     db::Connection& connection;
     std::atomic<bool> cancelada{false};
+    // The waiting for the run ended before it did (the application quitting,
+    // the progress display failing): the statements are stopped, quietly.
+    std::atomic<bool> abandonada{false};
     bool fecharAoTerminar = false;
     // The application is quitting (a quit request came during the run).
     bool aplicacaoSaindo = false;

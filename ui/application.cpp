@@ -29,7 +29,12 @@ void Application::checkThread() const {
 }
 bool Application::hasOwnerWindow() const { return backend().hasOwnerWindow(); }
 
-void Application::processMessages() { backend().processMessages(); }
+void Application::processMessages() {
+  // The messages may be the host's: its code runs with its own control
+  // words, the module's window procedures under their guards.
+  HostFloatingPoint host;
+  backend().processMessages();
+}
 void Application::waitForMessages(std::chrono::milliseconds timeout) { backend().waitForMessages(timeout); }
 void Application::wake() { backend().wake(); }
 bool Application::quitRequested() const { return backend().quitRequested(); }
@@ -73,6 +78,7 @@ void Application::showBox(MessageKind kind, std::string_view text) {
     explicit Showing(int& c) : count(c) { ++count; }
     ~Showing() { --count; }
   } showing{messageBoxesShowing_};
+  HostFloatingPoint host;  // the box's loop, as a modal form's
   backend().messageBox(kind, title_, text);
 }
 
@@ -84,6 +90,12 @@ void Application::beginWait() {
 
 void Application::endWait() {
   if (waitDepth_ > 0 && --waitDepth_ == 0) backend().setWaitCursor(false);
+}
+
+void Application::checkMayOpenModal(const Form& form) const {
+  const bool onlyItsOwnShowing = messageBoxesShowing_ == 0 && otherModalLoops_ == 0 &&
+                                 (modalForms_.empty() || modalForms_.back() == &form);
+  if (!onlyItsOwnShowing) throw rs::Error(std::string(kOutraJanelaModal));
 }
 
 void Application::popModal(Form* f) {

@@ -72,6 +72,18 @@ class Application {
   // Message boxes on screen now (each runs the system's modal loop, whose
   // messages can reach the host's code while ours waits below it).
   int messageBoxesShowing() const { return messageBoxesShowing_; }
+  // Whether any modal state of the module runs on this thread: a form shown
+  // modally, a message box, a system dialog or a job's own loop (ModalLoop
+  // below). Its messages can reach the host's code, which may call the
+  // module again with that state's window or dialog below it on the stack.
+  bool modalStateRunning() const {
+    return !modalForms_.empty() || messageBoxesShowing_ > 0 || otherModalLoops_ > 0;
+  }
+  // Throws kOutraJanelaModal unless `form` may open a modal window of its
+  // own now: no modal state runs, or the innermost one is `form` shown
+  // modally. A window the host opened while another window's picker, print
+  // dialog or message box shows must not stack its own over that one.
+  void checkMayOpenModal(const Form& form) const;
   // The system's default beep.
   void beep();
 
@@ -93,7 +105,9 @@ class Application {
   std::thread::id uiThread_{};
   int waitDepth_ = 0;
   int messageBoxesShowing_ = 0;
+  int otherModalLoops_ = 0;
   std::vector<Form*> modalForms_;
+  friend class ModalLoop;
 };
 
 Application& application();
@@ -105,6 +119,20 @@ class WaitCursor {
   ~WaitCursor() { application().endWait(); }
   WaitCursor(const WaitCursor&) = delete;
   WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+inline constexpr std::string_view kOutraJanelaModal =
+    "Outra janela do módulo está aberta (pesquisa, impressão ou mensagem). Feche-a antes de continuar.";
+
+// Counts, for its lifetime, a modal loop of the module that is none of its
+// forms and no message box: a system dialog (print, save as) or the print
+// job's own loop. LibExit waits for it, an unload lets go of what it uses.
+class ModalLoop {
+ public:
+  ModalLoop() { ++application().otherModalLoops_; }
+  ~ModalLoop() { --application().otherModalLoops_; }
+  ModalLoop(const ModalLoop&) = delete;
+  ModalLoop& operator=(const ModalLoop&) = delete;
 };
 
 // Message boxes with a single OK button.

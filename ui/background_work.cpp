@@ -48,8 +48,10 @@ void waitForWork(Handover& h, Application& app, const BackgroundWorkDisplay& dis
     }
     if (finished) {
       // A last round: what the user did while the work was ending (a
-      // cancel, a close) is seen before the caller looks at the outcome.
+      // cancel, a close) is seen before the caller looks at the outcome,
+      // and so is a quit request that came in it.
       app.processMessages();
+      quitting();
       break;
     }
     if (step) {
@@ -114,15 +116,19 @@ void runInBackground(const std::function<void(const StepReport& step)>& work, co
     struct Join {
       std::thread& worker;
       Handover& h;
+      const BackgroundWorkDisplay& display;
       ~Join() {
+        bool stillWorking = false;
         {
           std::lock_guard lock(h.mutex);
           h.abandoned = true;  // a waiting report goes on, later ones return at once
+          stillWorking = !h.finished;
         }
         h.stepShown.notify_all();
+        if (stillWorking && display.onAbandon) display.onAbandon();
         worker.join();
       }
-    } join{worker, h};
+    } join{worker, h, display};
 
     waitForWork(h, app, display);
   }  // the worker has ended here, whatever ended the waiting

@@ -29,17 +29,23 @@ struct BackgroundWorkDisplay {
   // thread): where the work is asked to stop. No message is handled after
   // it; the request stays queued for the host's own loop.
   std::function<void()> onQuit;
+  // The waiting ends before the work has (a quit request, after onQuit, or
+  // a display handler that threw): where the work is asked to stop, so the
+  // call does not wait for all of it. Must not throw.
+  std::function<void()> onAbandon;
 };
 
 // Runs `work` on a worker thread and returns when it has ended, rethrowing
 // its exception here, after one more round of the messages waiting then.
 // Must be called on the user-interface thread.
 //
-// The waiting ends early when a quit request arrives (after onQuit) or when
-// a display handler throws: the work is then abandoned, its step reports
-// return at once without being shown, and this call still waits for it to
-// end (it must not outlive what it uses) without handling messages. A
-// display handler's exception reaches the caller before the work's.
+// The waiting ends early when a quit request arrives (after onQuit; also
+// one that came in the last round of messages, after the work had ended)
+// or when a display handler throws: the work is then abandoned (onAbandon),
+// its step reports return at once without being shown, and this call still
+// waits for it to end (it must not outlive what it uses) without handling
+// messages. A display handler's exception reaches the caller before the
+// work's.
 void runInBackground(const std::function<void(const StepReport& step)>& work, const BackgroundWorkDisplay& display);
 
 // Whether a runInBackground is going on. The messages it lets through may

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/errors.h"
+#include "base/floating_point_guard.h"
 #include "ui/application.h"
 #include "ui/popup_menu.h"
 
@@ -208,7 +209,13 @@ ModalResult Form::showModal() {
   application().pushModal(this);
   showWindow();
   for (;;) {
-    ModalEnd end = backend().runModal(*this);
+    ModalEnd end = ModalEnd::Result;
+    {
+      // The loop hands the host's windows their messages (its timers):
+      // they run with the host's control words, ours with their guards.
+      HostFloatingPoint host;
+      end = backend().runModal(*this);
+    }
     if (end != ModalEnd::Result) {
       // Quitting or gone: nothing is left to ask.
       if (modalResult_ == mrNone) modalResult_ = mrCancel;
@@ -422,6 +429,7 @@ bool Form::contextMenuRequested(Control* target, Point screen) {
   for (Control* c = target; c && !menu; c = c->parent()) menu = c->popupMenu();
   if (!menu) menu = popupMenu_;
   if (!menu) return false;
+  HostFloatingPoint host;  // the menu's loop, as a modal form's
   backend().showPopupMenu(*menu, *this, screen);
   return true;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/date_time.h"
+#include "base/letter_case.h"
 #include "base/text_encoding.h"
 #include "db/embedded/column_rules.h"
 #include "db/embedded/decimal_arithmetic.h"
@@ -76,34 +77,6 @@ std::string encode(std::u32string_view s) {
   out.reserve(s.size());
   for (char32_t cp : s) encode(cp, out);
   return out;
-}
-
-// Latin Extended-A pairs: upper case on the even code point, except in the
-// two runs where it is on the odd one.
-bool oddIsUpper(char32_t cp) { return (cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E); }
-
-char32_t toUpper(char32_t cp) {
-  if (cp >= 'a' && cp <= 'z') return cp - 32;
-  if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 32;
-  if (cp == 0xFF) return 0x178;
-  if (cp >= 0x100 && cp <= 0x17E && cp != 0x138 && cp != 0x149) {
-    const bool odd = cp & 1;
-    if (oddIsUpper(cp)) return odd ? cp : cp - 1;
-    return odd ? cp - 1 : cp;
-  }
-  return cp;
-}
-
-char32_t toLower(char32_t cp) {
-  if (cp >= 'A' && cp <= 'Z') return cp + 32;
-  if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 32;
-  if (cp == 0x178) return 0xFF;
-  if (cp >= 0x100 && cp <= 0x17E && cp != 0x138 && cp != 0x149) {
-    const bool odd = cp & 1;
-    if (oddIsUpper(cp)) return odd ? cp + 1 : cp;
-    return odd ? cp : cp + 1;
-  }
-  return cp;
 }
 
 // ---- arguments and results ----------------------------------------------------
@@ -661,13 +634,13 @@ std::optional<std::string> reformatTraceabilityCode(std::optional<std::string_vi
 
 std::string oracleUpper(std::string_view utf8) {
   std::u32string c = decode(utf8);
-  for (char32_t& cp : c) cp = toUpper(cp);
+  for (char32_t& cp : c) cp = serverUpperCase(cp);
   return encode(c);
 }
 
 std::string oracleLower(std::string_view utf8) {
   std::u32string c = decode(utf8);
-  for (char32_t& cp : c) cp = toLower(cp);
+  for (char32_t& cp : c) cp = serverLowerCase(cp);
   return encode(c);
 }
 

@@ -25,7 +25,7 @@ void registerServerFunctions(sqlite3* db, SessionState* state);
 std::optional<std::string> reformatTraceabilityCode(std::optional<std::string_view> code);
 
 // UPPER / LOWER as Oracle does them on UTF-8 text: ASCII and the Latin-1 and
-// Latin Extended-A letters (so "ção" becomes "ÇÃO").
+// Latin Extended-A letters (so "ção" becomes "ÇÃO"), by base/letter_case.h.
 std::string oracleUpper(std::string_view utf8);
 std::string oracleLower(std::string_view utf8);
 

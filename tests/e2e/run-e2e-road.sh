@@ -14,7 +14,13 @@
 # returns at once, the first window closed and hidden), and LibExit and
 # unload with both windows alive: the host must exit 0. Last, a refused
 # connection: the module's error reaches the host's log and error box
-# without the password. Every control that draws itself in the window, the
+# without the password. A timer of the host's main window fires under the
+# modal report window, the print dialog and the save dialog: it runs with
+# the client's x87 control word and its LibExit is refused each time. On
+# the embedded road of the 32-bit build the host first opens and closes
+# report windows without waiting: its windows (and USER and GDI objects,
+# where wine counts them) must stay flat, and the figures are printed
+# (bench/report_window_handles.sh runs 1,000 cycles). Every control that draws itself in the window, the
 # order picker and the preview has a window text for screen readers.
 # Screenshots of the
 # window, both pickers and the preview in <build>/e2e-artifacts/road/.
@@ -48,8 +54,23 @@ use_arial_substitute
 report=Rastreabilidade_Sintese_da_Desossa
 picker=Pesquisa_
 hostwin="ERP_-_host_de_demonstração"
-start_demo_host "$host_exe" "$dll" "$db" demo
+cycles=0
+[ "$WINEARCH" = win32 ] && [ -z "${RS_E2E_ORACLE_CLIENT:-}" ] && cycles=20
+RS_DEMO_PROBE=1 RS_DEMO_CYCLES=$cycles start_demo_host "$host_exe" "$dll" "$db" demo
 host_error_check
+if [ "$cycles" -gt 0 ]; then
+  # gui_objects WHEN: "user gdi windows" from the host's line.
+  gui_objects() { sed -nE "s/^HOST GUI $1 $cycles cycles user=([0-9]+) gdi=([0-9]+) windows=([0-9]+).*/\\1 \\2 \\3/p" "$log"; }
+  wait_for "^HOST GUI after $cycles cycles " 60
+  host_error_check
+  read -r user0 gdi0 windows0 <<<"$(gui_objects before)"
+  read -r user1 gdi1 windows1 <<<"$(gui_objects after)"
+  figures="USER objects $user0 -> $user1, GDI objects $gdi0 -> $gdi1, windows $windows0 -> $windows1"
+  echo "e2e road: $cycles report windows opened and closed without waiting: $figures"
+  echo "$cycles cycles: $figures" >>"$work/driver.log"
+  [ "$windows1" -le "$windows0" ] && [ "$user1" -le $((user0 + 10)) ] && [ "$gdi1" -le $((gdi0 + 10)) ] ||
+    fail "the handle count grows over $cycles cycles: $figures"
+fi
 wait_layout "^LAYOUT $hostwin/Relatório_modal "
 sleep 0.5
 
@@ -145,6 +166,12 @@ grep -q "^WINDOW 1 .* Visualização$" "$layout_file" && fail "Esc did not close
 keys alt+i
 printed="$work/impresso.pdf"
 print_to_file "$printed" 06
+# The host's timer under the print and the save dialog (and the window).
+for title in "$print_title" "$save_title" '^Rastreabilidade Sintese da Desossa$'; do
+  grep -E "^HOST PROBE ${title:1:-1} x87=[0-9A-F]{4} LibExit refused: .+" "$log" >/dev/null ||
+    fail "the host's timer did not run under ${title:1:-1}: $(grep '^HOST PROBE' "$log")"
+done
+host_error_check
 cp "$printed" "$work/cli.pdf" "$art/"
 printed_pages=$(pdfinfo "$printed" | awk '/^Pages:/ {print $2}')
 [ "$printed_pages" = "$pages" ] || fail "the window printed $printed_pages pages, the tool $pages"
@@ -171,19 +198,19 @@ shot 07-without-waiting
 keys alt+s
 wait_layout "^WINDOW 0 .* Rastreabilidade Sintese da Desossa$" 10
 grep -q "^WINDOW 1 .* Rastreabilidade Sintese da Desossa$" "$layout_file" && fail "the closed window is still shown"
-# A second one: a new window beside the hidden one.
+# A second one: the hidden one is destroyed as it opens.
 click_on "$hostwin/Relatório_sem_esperar"
-wait_for '^HOST returned without waiting ms=[0-9]+ report windows visible=1 total=2$' 30
+wait_for '^HOST returned without waiting ms=[0-9]+ report windows visible=1 total=1$' 30
 sleep 1
 shot 08-second-without-waiting
 
-# ---- LibExit and unload with both windows alive
+# ---- LibExit and unload with the window alive
 click_on "$hostwin/Encerrar"
 wait_for '^HOST rc=' 30
 host_error_check
-grep -q '^HOST before LibExit report windows visible=1 total=2$' "$log" || fail "$(grep '^HOST before' "$log")"
-# LibExit leaves the windows to the unload, which destroys them.
-grep -q '^HOST LibExit ok report windows visible=1 total=2$' "$log" || fail "LibExit: $(grep '^HOST LibExit' "$log")"
+grep -q '^HOST before LibExit report windows visible=1 total=1$' "$log" || fail "$(grep '^HOST before' "$log")"
+# LibExit leaves the window to the unload, which destroys it.
+grep -q '^HOST LibExit ok report windows visible=1 total=1$' "$log" || fail "LibExit: $(grep '^HOST LibExit' "$log")"
 grep -q '^HOST FreeLibrary ok report windows visible=0 total=0$' "$log" ||
   fail "unload: $(grep '^HOST FreeLibrary' "$log")"
 wait "$host_pid" || fail "the host exited with an error"

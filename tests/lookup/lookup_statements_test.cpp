@@ -31,9 +31,15 @@ INSTANTIATE_TEST_SUITE_P(
         ConditionCase{{"Descrição", "Contendo", "abc", CaseMode::Maiusculas}, "WHERE Upper(\"Descrição\") LIKE '%ABC%' "},
         ConditionCase{{"Destino", "Iniciado", "  Ue \t", CaseMode::Minusculas}, "WHERE Lower(\"Destino\") LIKE 'ue%' "},
         ConditionCase{{"Destino", "Finalizado", "Ue", CaseMode::Identico}, "WHERE \"Destino\" LIKE '%Ue' "},
-        // Only a-z change case: accented letters stay as typed.
-        ConditionCase{{"Descrição", "=", "descrição", CaseMode::Maiusculas}, "WHERE Upper(\"Descrição\") = 'DESCRIçãO' "},
-        ConditionCase{{"Descrição", "<>", "AÇÃO", CaseMode::Minusculas}, "WHERE Lower(\"Descrição\") <> 'aÇÃo' "},
+        // Accented letters change case as the server's Upper/Lower change
+        // the column's; other characters stay as typed.
+        ConditionCase{{"Descrição", "=", "descrição", CaseMode::Maiusculas}, "WHERE Upper(\"Descrição\") = 'DESCRIÇÃO' "},
+        ConditionCase{{"Descrição", "<>", "AÇÃO", CaseMode::Minusculas}, "WHERE Lower(\"Descrição\") <> 'ação' "},
+        ConditionCase{{"Descrição", "Iniciado", "acém", CaseMode::Maiusculas}, "WHERE Upper(\"Descrição\") LIKE 'ACÉM%' "},
+        ConditionCase{{"Descrição", "=", "contrafilé 1/2 «ß»", CaseMode::Maiusculas},
+                      "WHERE Upper(\"Descrição\") = 'CONTRAFILÉ 1/2 «ß»' "},
+        ConditionCase{{"Descrição", "Contendo", "MÚSCULO ŒÿŸ", CaseMode::Minusculas},
+                      "WHERE Lower(\"Descrição\") LIKE '%músculo œÿÿ%' "},
         // A quotation mark stays inside the literal; % and _ stay wildcards.
         ConditionCase{{"Descrição", "Contendo", "d'oro", CaseMode::Identico}, "WHERE \"Descrição\" LIKE '%d''oro%' "},
         ConditionCase{{"Destino", ">=", "5_%", CaseMode::Identico}, "WHERE \"Destino\" >= '5_%' "},
@@ -130,6 +136,10 @@ TEST_P(LookupOnServerTest, CaseModesMatchAsTheServerCompares) {
   // Identical: LIKE compares letter case as typed.
   EXPECT_EQ(search({"Destino", "Iniciado", "u", CaseMode::Identico}), (std::vector<std::string>{"ue2"}));
   EXPECT_EQ(search({"Descrição", "Contendo", "EUROPEIA", CaseMode::Identico}), (std::vector<std::string>{"UE"}));
+  // Accented letters: the typed text is cased as the server cases the
+  // column, so "união" finds "UNIÃO EUROPEIA" (and not "uniao europeia").
+  EXPECT_EQ(search({"Descrição", "Iniciado", "união", CaseMode::Maiusculas}), (std::vector<std::string>{"UE"}));
+  EXPECT_EQ(search({"Descrição", "Iniciado", "UNIÃO", CaseMode::Minusculas}), (std::vector<std::string>{"UE"}));
 }
 
 TEST_P(LookupOnServerTest, OperatorsAndQuotedValues) {

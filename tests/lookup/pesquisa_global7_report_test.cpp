@@ -110,10 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"empty contendo", "", 2, "RadioMaiuscula", 1, "WHERE Upper(\"Descrição\") LIKE '%%' ",
                    {"CHN", "DOR", "HL", "UE", "ue2"}, nullptr},
         SearchCase{"empty equals", "", 3, "RadioMaiuscula", 1, "WHERE Upper(\"Descrição\") = '' ", {}, nullptr},
-        // Capitals touch a-z only: "descrição" becomes DESCRIçãO and misses
-        // the stored DESCRIÇÃO; typed as stored it is found (one row: OK).
-        SearchCase{"capitals keep accents", "descrição", 2, "RadioMaiuscula", 1,
-                   "WHERE Upper(\"Descrição\") LIKE '%DESCRIçãO%' ", {}, nullptr},
+        // Capitals as the server's Upper makes them, accented letters too:
+        // "descrição" finds the stored DESCRIÇÃO (one row: OK).
+        SearchCase{"capitals of accented letters", "descrição", 2, "RadioMaiuscula", 1,
+                   "WHERE Upper(\"Descrição\") LIKE '%DESCRIÇÃO%' ", {}, "ue2"},
         SearchCase{"identical accents", "DESCRIÇÃO", 3, "RadioIdentico", 1, "WHERE \"Descrição\" = 'DESCRIÇÃO' ", {},
                    "ue2"},
         // A quotation mark is data: doubled inside the literal, and found.

@@ -4,6 +4,7 @@
 #include "module/report_windows.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/text_encoding.h"
+#include "framework/report_printer.h"
 #include "lookup/lookup_dialogs.h"
 #include "module/rastreabilidade.h"
 #include "module/module_lifecycle.h"
@@ -29,6 +32,10 @@ namespace {
 using namespace ui::headless;
 constexpr const char* kWindowName = "F_RRastreabilidadeSinteseDesossa";
 constexpr double kSecond = 1.0 / kSecondsPerDay;
+
+// The last export's message, which the module hands over in the ANSI code
+// page, as UTF-8.
+std::string lastError() { return ansiToUtf8(RastreabilidadeLastError()); }
 
 TDateTime at(int year, int month, int day, int hour, int minute, int second, int millisecond = 0) {
   return TDateTime::fromParts(DateParts{year, month, day, hour, minute, second, millisecond});
@@ -194,6 +201,35 @@ TEST_F(ReportWindowExport, WindowsWithoutWaitingLiveUntilUnload) {
   EXPECT_FALSE(screen().ownerWindow);
 }
 
+// A host that opens windows without waiting and the user closes them all
+// day: each closed one is destroyed, native window and last run's data,
+// when the next window opens; the ones on screen stay. Not while a loop of
+// the module runs (here a picker of the open window), where a closed
+// window's code could be below on the stack.
+TEST_F(ReportWindowExport, ClosedWindowsAreDestroyedWhenTheNextOneOpens) {
+  exFRRastreabilidadeSinteseDesossa(false);
+  auto* kept = reportWindows().at(0);
+  for (int cycle = 1; cycle <= 3; ++cycle) {
+    exFRRastreabilidadeSinteseDesossa(false);
+    ASSERT_EQ(reportWindows().size(), 2u) << "cycle " << cycle;
+    closeBox(*reportWindows().back());
+  }
+  EXPECT_EQ(events("show"), 4u);
+  EXPECT_EQ(events("destroy"), 2u);  // the third closed window waits for the next open
+  EXPECT_EQ(reportWindows().front(), kept);
+  EXPECT_TRUE(kept->showing());
+
+  whenModalShows([&](ui::Form& picker) {
+    exFRRastreabilidadeSinteseDesossa(false);  // the host's timer
+    pressKey(picker, ui::vk::Escape);
+  });
+  click(*kept->b_pesquisaDestino);
+  EXPECT_EQ(events("destroy"), 2u);
+  EXPECT_EQ(reportWindows().size(), 3u);
+  exFRRastreabilidadeSinteseDesossa(true);  // the modal call frees them too
+  EXPECT_EQ(reportWindows().size(), 2u);
+}
+
 // The messages a run lets through may reach the host's code: calls of the
 // module from there are refused until the run ends, since its session is in
 // use (and LibExit would destroy it under the run).
@@ -253,13 +289,13 @@ TEST_F(ReportWindowExport, LibExitWhileAPickerShowsIsRefusedUntilItCloses) {
   std::string error;
   whenModalShows([&](ui::Form& picker) {
     LibExit();
-    error = RastreabilidadeLastError();
+    error = lastError();
     EXPECT_EQ(&picker, lookup::F_PesquisaGlobal7Report);
     pressKey(picker, ui::vk::Escape);
   });
   click(*window.b_pesquisaDestino);
   EXPECT_EQ(pendingModalActions(), 0u) << "the picker did not show";
-  EXPECT_NE(error.find("LibExit must wait"), std::string::npos) << error;
+  EXPECT_EQ(error, kLibExitAguarda);
   EXPECT_TRUE(screen().messages.empty());
   ASSERT_TRUE(lookup::F_PesquisaGlobal7Report);
   LibExit();
@@ -276,16 +312,143 @@ TEST_F(ReportWindowExport, LibExitWhileAPickersErrorBoxShowsIsRefused) {
   std::string error = "LibExit never ran";
   whileMessageBoxShows([&] {
     LibExit();
-    error = RastreabilidadeLastError();
+    error = lastError();
   });
   click(*window.b_pesquisaDestino);
   ASSERT_EQ(screen().messages.size(), 1u);
   EXPECT_EQ(screen().messages[0].text.rfind("ORA-00028", 0), 0u) << screen().messages[0].text;
-  EXPECT_NE(error.find("LibExit must wait"), std::string::npos) << error;
+  EXPECT_EQ(error, kLibExitAguarda);
   ASSERT_TRUE(lookup::F_PesquisaGlobal7Report);
   LibExit();
   EXPECT_STREQ(RastreabilidadeLastError(), "");
   EXPECT_FALSE(lookup::F_PesquisaGlobal7Report);
+}
+
+// A printer that counts the pages it was sent.
+class CountingPrinter : public reporting::PrinterDevice {
+ public:
+  explicit CountingPrinter(int& pages) : pages_(pages) {}
+  void startDoc(const std::string&) override {}
+  void printPage(const reporting::LaidOutPage&) override { ++pages_; }
+  void endDoc() override {}
+  void abortDoc() noexcept override {}
+
+ private:
+  int& pages_;
+};
+
+// The system's print dialog (and the save dialog it leads to) and the print
+// job's loop are modal states of the module too: LibExit from the host's
+// code under them (its timer) is refused, and the job's loop shuts the
+// host's windows out as the module's other waits do.
+TEST_F(ReportWindowExport, LibExitUnderThePrintDialogOrThePrintJobIsRefused) {
+  exFRRastreabilidadeSinteseDesossa(false);
+  auto& window = *reportWindows().at(0);
+  std::vector<std::string> errors;
+  bool hostEnabledWhilePrinting = true;
+  int pages = 0;
+  const auto hostTimer = [&] {
+    LibExit();
+    errors.push_back(lastError());
+  };
+  framework::printDialogRunner() = [&](int, reporting::PrintSettings&,
+                                       std::unique_ptr<reporting::PrinterDevice>& device) {
+    hostTimer();  // under the dialog's own loop
+    whileBusy([&] {  // under the job's loop, once the first page is sent
+      hostEnabledWhilePrinting = screen().hostEnabled;
+      hostTimer();
+    });
+    device = std::make_unique<CountingPrinter>(pages);
+    return true;
+  };
+  click(*window.B_Imprime);
+  framework::printDialogRunner() = framework::showSystemPrintDialog;
+  EXPECT_GT(pages, 0);
+  EXPECT_TRUE(screen().messages.empty());
+  EXPECT_EQ(errors, (std::vector<std::string>(2, std::string(kLibExitAguarda))));
+  EXPECT_FALSE(hostEnabledWhilePrinting);
+  EXPECT_TRUE(screen().hostEnabled);
+  ASSERT_TRUE(session::Global_Library);
+  LibExit();
+  EXPECT_STREQ(RastreabilidadeLastError(), "");
+  EXPECT_FALSE(session::Global_Library);
+}
+
+// A call the host's code makes, and that fails, while a modal call waits
+// (its timer under the window) does not make the modal call look failed
+// when it returns: the last call to end succeeded.
+TEST_F(ReportWindowExport, AModalCallLeavesNoErrorOfTheCallsRefusedUnderIt) {
+  ScopedLocalClock local([this] { return kServidor; });
+  std::string refusal;
+  whenModalShows([&](ui::Form& window) {
+    LibExit();
+    refusal = lastError();
+    click(*static_cast<reports::TF_RRastreabilidadeSinteseDesossa&>(window).B_Sair);
+  });
+  Ex_F_RRastreabilidadeSinteseDesossa(nullptr, 1);
+  EXPECT_EQ(refusal, kLibExitAguarda);
+  EXPECT_STREQ(RastreabilidadeLastError(), "");
+}
+
+// An unload from the host's code under the print dialog lets go of the
+// session and the window, as under the module's own modal windows.
+TEST_F(ReportWindowExport, AnUnloadUnderThePrintDialogLeavesTheWindow) {
+  exFRRastreabilidadeSinteseDesossa(false);
+  auto* window = reportWindows().at(0);
+  framework::printDialogRunner() = [&](int, reporting::PrintSettings&, std::unique_ptr<reporting::PrinterDevice>&) {
+    unloadModule(UnloadReason::LibraryUnloaded);
+    return false;
+  };
+  click(*window->B_Imprime);
+  framework::printDialogRunner() = framework::showSystemPrintDialog;
+  EXPECT_FALSE(moduleLoaded());
+  EXPECT_TRUE(reportWindows().empty());
+  EXPECT_EQ(events("destroy"), 0u);
+  EXPECT_TRUE(window->showing());
+  window->hide();
+}
+
+// A host timer opens a second report window while the first one's picker
+// shows, and the user clicks the pickers there: each is refused with the
+// message, and the picker showing keeps its rows and its request, so its
+// OK still returns what the user marked.
+TEST_F(ReportWindowExport, ASecondWindowsPickersWhileOneShowsAreRefused) {
+  ASSERT_EQ(sqlite3_exec(db_.admin().handle(),
+                         "INSERT INTO VORNA_PEC__DESTINO_ABATE (ID_DESTINO_ABATE, SIGLA, DESCRICAO, TIPO_DESTINO, "
+                         "ATIVO) VALUES (1, 'CHN', 'CHINA', 'D', 1), (2, 'UE', 'UNIÃO EUROPEIA', 'D', 1)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  exFRRastreabilidadeSinteseDesossa(false);
+  auto& first = *reportWindows().at(0);
+  whenModalShows([&](ui::Form& f) {
+    auto& picker = static_cast<lookup::TF_PesquisaGlobal7Report&>(f);
+    const std::string request = picker.parametrosPesquisa.Sql;
+    const size_t rows = picker.rows().size();
+    ASSERT_GT(rows, 0u);
+    exFRRastreabilidadeSinteseDesossa(false);  // the host's timer
+    auto& second = *reportWindows().at(1);
+    click(*second.b_pesquisaDestino);
+    click(*second.btnOrdemProducao);
+    // A window the host opens modally over the picker: its own pickers
+    // would reuse the dialog that shows.
+    ScopedLocalClock local([this] { return kServidor; });
+    whenModalShows([](ui::Form& modal) {
+      auto& third = static_cast<reports::TF_RRastreabilidadeSinteseDesossa&>(modal);
+      click(*third.btnOrdemProducao);
+      click(*third.B_Sair);
+    });
+    exFRRastreabilidadeSinteseDesossa(true);
+    EXPECT_EQ(picker.parametrosPesquisa.Sql, request);
+    EXPECT_EQ(picker.rows().size(), rows);
+    EXPECT_TRUE(picker.showing());
+    clickCell(*picker.cxGrid1, 0, 0);
+    click(*picker.bar.B_OK);
+  });
+  click(*first.b_pesquisaDestino);
+  EXPECT_EQ(pendingModalActions(), 0u);
+  ASSERT_EQ(screen().messages.size(), 3u);
+  for (const auto& m : screen().messages) EXPECT_EQ(m.text, ui::kOutraJanelaModal) << m.text;
+  EXPECT_EQ(first.edtDestinos->lines(), (std::vector<std::string>{"CHN"})) << "the picker's OK returned nothing";
 }
 
 // An unload reached from the host's code during a run frees nothing the

@@ -73,6 +73,27 @@ TEST_F(BackgroundWorkTest, ADisplayThatFailsAbandonsTheWorkWhichEndsOnItsOwn) {
   EXPECT_FALSE(backgroundWorkRunning());
 }
 
+// The display fails while the work is in a long step (a statement that
+// runs for minutes): the work is asked to stop, rather than waited for to
+// its end with the window frozen.
+TEST_F(BackgroundWorkTest, ADisplayThatFailsAsksTheWorkToStop) {
+  using namespace std::chrono_literals;
+  std::promise<void> stop;
+  std::future<void> stopRequested = stop.get_future();
+  bool stoppedEarly = false;
+  BackgroundWorkDisplay display;
+  display.onStep = [](const std::string&) { throw std::runtime_error("display failed"); };
+  display.onAbandon = [&] { stop.set_value(); };
+  EXPECT_THROW(runInBackground(
+                   [&](const StepReport& step) {
+                     step("long statement");
+                     stoppedEarly = stopRequested.wait_for(10s) == std::future_status::ready;
+                   },
+                   display),
+               std::runtime_error);
+  EXPECT_TRUE(stoppedEarly) << "the work ran to its end: nobody asked it to stop";
+}
+
 // A quit request ends the waiting as it ends a modal loop: onQuit asks the
 // work to stop, no message is handled after it, and the request stays
 // queued for the host's loop.
@@ -98,38 +119,56 @@ TEST_F(BackgroundWorkTest, AQuitRequestEndsTheWaitingAndStaysQueued) {
   EXPECT_EQ(screen().quitCode, 7);
 }
 
-// Input that arrives after the last round of messages, while the work is
-// ending (a click on "&Cancela" just after the last statement), is handled
-// before the call returns: the caller then sees it before it looks at the
-// outcome, instead of a later loop (the preview's) taking it.
-TEST_F(BackgroundWorkTest, InputArrivingWhileTheWorkEndsIsHandledBeforeTheCallReturns) {
+// Runs work of one step that ends during the round of messages after the
+// step's own (the work waits for it, so the waiting has not seen it end):
+// the round lets the work end, gives the worker time to mark its end, and
+// then `lastRoundInput` arrives, after this round, in the last one.
+// Returns the rounds before the last.
+int runWithInputInTheLastRound(std::function<void()> lastRoundInput, BackgroundWorkDisplay display) {
   using namespace std::chrono_literals;
   std::promise<void> end;
   std::future<void> ended = end.get_future();
   int rounds = 0;
-  bool lateInputHandled = false;
-  // The round after the step's own (the work waits for it, so the waiting
-  // has not seen it end): lets the work end, gives the worker time to mark
-  // its end, then the input arrives, after this round.
-  std::function<void()> lateInput = [&] {
+  std::function<void()> workEnds = [&] {
     if (++rounds == 1) {
-      whileBusy(lateInput);
+      whileBusy(workEnds);
       return;
     }
     end.set_value();
     std::this_thread::sleep_for(50ms);
-    whileBusy([&] { lateInputHandled = true; });
+    whileBusy(lastRoundInput);
   };
-  BackgroundWorkDisplay display;
-  display.onStep = [&](const std::string&) { whileBusy(lateInput); };
+  display.onStep = [&](const std::string&) { whileBusy(workEnds); };
   runInBackground(
       [&](const StepReport& step) {
         step("last");
         ended.wait_for(10s);
       },
       display);
-  EXPECT_EQ(rounds, 2);
+  return rounds;
+}
+
+// Input that arrives after the last round of messages, while the work is
+// ending (a click on "&Cancela" just after the last statement), is handled
+// before the call returns: the caller then sees it before it looks at the
+// outcome, instead of a later loop (the preview's) taking it.
+TEST_F(BackgroundWorkTest, InputArrivingWhileTheWorkEndsIsHandledBeforeTheCallReturns) {
+  bool lateInputHandled = false;
+  EXPECT_EQ(runWithInputInTheLastRound([&] { lateInputHandled = true; }, {}), 2);
   EXPECT_TRUE(lateInputHandled);
+}
+
+// A quit request that comes in that last round is seen too: the caller
+// must not go on to show its result (the preview) while the host quits.
+TEST_F(BackgroundWorkTest, AQuitRequestInTheLastRoundIsSeen) {
+  int quits = 0, abandons = 0;
+  BackgroundWorkDisplay display;
+  display.onQuit = [&] { ++quits; };
+  display.onAbandon = [&] { ++abandons; };
+  EXPECT_EQ(runWithInputInTheLastRound([] { postQuit(3); }, display), 2);
+  EXPECT_EQ(quits, 1) << "the quit request of the last round was missed";
+  EXPECT_EQ(abandons, 0) << "the work had ended: nothing to stop";
+  EXPECT_TRUE(screen().quitPosted);
 }
 
 // The work's own error reaches the caller once it has ended.

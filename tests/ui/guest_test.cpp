@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/floating_point_guard.h"
 #include "ui/application.h"
 #include "ui/check_box.h"
 #include "ui/edit.h"
@@ -344,6 +345,58 @@ TEST_F(GuestTest, EveryEventRunsWithFloatingPointExceptionsMaskedAndTheHostGetsI
     EXPECT_TRUE(s.sseMasked);
     EXPECT_TRUE(std::isinf(s.quotient));
   }
+}
+#endif
+
+#if defined(__x86_64__) || defined(__i386__)
+uint16_t x87Control() {
+  uint16_t word = 0;
+  __asm__ volatile("fnstcw %0" : "=m"(word));
+  return word;
+}
+
+// The host's code that the module's loops reach (a timer of the client's
+// main window firing while a modal form of the module shows, while its
+// message box shows, while a command lets messages through) runs with the
+// client's control word, not the module's; the module's events reached
+// from there run masked again, and the command gets its own word back.
+TEST_F(GuestTest, TheHostsCodeUnderTheModulesLoopsRunsWithTheHostsControlWord) {
+  constexpr uint16_t kDelphiClient = 0x1332;
+  std::fenv_t testEnvironment;
+  fegetenv(&testEnvironment);
+  Form form("F"), dialog("Dialog");
+  auto* command = form.add<CheckBox>(nullptr, "command", "Imprime");
+  auto* dialogBox = dialog.add<CheckBox>(nullptr, "box", "Traseiro");
+  std::vector<uint16_t> host, module;
+  const auto hostTimer = [&] { host.push_back(x87Control()); };
+  dialogBox->OnClick = [&](Component&) { module.push_back(x87Control()); };
+  command->OnClick = [&](Component&) {
+    module.push_back(x87Control());
+    whileBusy(hostTimer);
+    application().processMessages();
+    whileMessageBoxShows(hostTimer);
+    showInformation("Relatório gerado");
+    whenModalShows([&](Form& shown) {
+      hostTimer();
+      click(*dialogBox);
+      hostTimer();
+      shown.setModalResult(mrOk);
+    });
+    dialog.showModal();
+    module.push_back(x87Control());
+  };
+  form.show();
+  const uint16_t clientWord = kDelphiClient;
+  __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(clientWord));
+  click(*command);
+  const uint16_t after = x87Control();
+  __asm__ volatile("fnclex");
+  fesetenv(&testEnvironment);
+  ASSERT_EQ(host.size(), 4u);
+  for (uint16_t word : host) EXPECT_TRUE(sameX87Control(word, kDelphiClient)) << std::hex << word;
+  ASSERT_EQ(module.size(), 3u);
+  for (uint16_t word : module) EXPECT_EQ(word & 0x3F, 0x3F) << std::hex << word;
+  EXPECT_TRUE(sameX87Control(after, kDelphiClient)) << std::hex << after;
 }
 #endif
 

@@ -19,9 +19,19 @@
 // of the connection and the company handed to SetEmpresa). --log names the
 // file that receives every step (also listed in the window); --layout the
 // file that describes the thread's windows for a script (window_inspector.h).
+//
+// Two checks for the end-to-end tests, from the environment:
+// RS_DEMO_PROBE=1 starts a timer of the main window that, while a report
+// window is shown modally, looks at each new active window (the report
+// window, the print dialog, the save dialog, a message box) once: it logs
+// the x87 control word its own code runs with there, which must be the
+// client's, and calls LibExit, which the module must refuse. RS_DEMO_CYCLES=N
+// opens and closes N report windows without waiting after connecting and
+// logs the process's USER and GDI objects before and after.
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -42,6 +52,7 @@ constexpr int kOpenModal = 101;
 constexpr int kOpenWithoutWaiting = 102;
 constexpr int kQuit = 103;
 constexpr UINT_PTR kInspectTimer = 1;
+constexpr UINT_PTR kProbeTimer = 2;
 constexpr const wchar_t* kReportCaption = L"Rastreabilidade Sintese da Desossa";
 
 struct Settings {
@@ -59,6 +70,7 @@ struct Host {
   int failures = 0;
   int modalCalls = 0;  // report windows shown modally, still open
   bool released = false;
+  HWND probed = nullptr;  // the last active window the probe looked at
 };
 Host host;
 
@@ -172,6 +184,10 @@ void release() {
   DestroyWindow(host.main);
 }
 
+#if defined(__i386__) || defined(__x86_64__)
+void probeModalState();
+#endif
+
 LRESULT CALLBACK hostProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_COMMAND:
@@ -183,6 +199,9 @@ LRESULT CALLBACK hostProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case WM_TIMER:
       if (wp == kInspectTimer) refreshLayout();
+#if defined(__i386__) || defined(__x86_64__)
+      if (wp == kProbeTimer) probeModalState();
+#endif
       return 0;
     case WM_CLOSE:
       if (host.module) {
@@ -279,6 +298,94 @@ std::string hex4(unsigned value) {
 }
 #endif
 
+BOOL CALLBACK findVisibleReportWindow(HWND h, LPARAM lp) {
+  wchar_t caption[128] = {};
+  GetWindowTextW(h, caption, 128);
+  if (wcscmp(caption, kReportCaption) != 0 || !IsWindowVisible(h)) return TRUE;
+  *reinterpret_cast<HWND*>(lp) = h;
+  return FALSE;
+}
+
+HWND visibleReportWindow() {
+  HWND found = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), findVisibleReportWindow, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Counts a window into the int at `lp`; a top-level one with all its
+// descendants (EnumChildWindows goes down every level).
+BOOL CALLBACK countWindow(HWND, LPARAM lp) {
+  ++*reinterpret_cast<int*>(lp);
+  return TRUE;
+}
+BOOL CALLBACK countTopLevelWindow(HWND h, LPARAM lp) {
+  countWindow(h, lp);
+  EnumChildWindows(h, countWindow, lp);
+  return TRUE;
+}
+
+std::string guiObjects() {
+  int windows = 0;
+  EnumThreadWindows(GetCurrentThreadId(), countTopLevelWindow, reinterpret_cast<LPARAM>(&windows));
+  return "user=" + std::to_string(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS)) +
+         " gdi=" + std::to_string(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) +
+         " windows=" + std::to_string(windows);
+}
+
+// Opens a report window without waiting and closes it as the user does
+// (the close box), `count` times.
+void openAndClose(int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!report("Ex_F_RRastreabilidadeSinteseDesossa", host.module->openReport(false))) return;
+    if (HWND shown = visibleReportWindow()) SendMessageW(shown, WM_CLOSE, 0, 0);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+}
+
+// The counts before, every 100 cycles and after the last, with the time a
+// cycle took.
+void cycleReportWindows(int cycles) {
+  openAndClose(1);  // the first window's one-time set-up (classes, fonts)
+  host.log->line("HOST GUI before " + std::to_string(cycles) + " cycles " + guiObjects());
+  for (int done = 0; done < cycles && !host.failures;) {
+    const int step = std::min(100, cycles - done);
+    const ULONGLONG start = GetTickCount64();
+    openAndClose(step);
+    done += step;
+    const ULONGLONG ms = (GetTickCount64() - start) / step;
+    host.log->line("HOST GUI " + std::string(done == cycles ? "after " : "at ") + std::to_string(done) + " cycles " +
+                   guiObjects() + " " + windowCounts() + " ms_per_cycle=" + std::to_string(ms));
+  }
+}
+
+#if defined(__i386__) || defined(__x86_64__)
+// The client's timer under the module's modal loops (see the top).
+void probeModalState() {
+  HWND active = GetActiveWindow();
+  if (host.modalCalls == 0 || !active || active == host.probed || active == host.main) return;
+  host.probed = active;
+  wchar_t caption[128] = {};
+  GetWindowTextW(active, caption, 128);
+  const unsigned short word = floatingPointControl();
+  std::optional<std::string> refusal = host.module->libExit();
+  host.log->line("HOST PROBE " + utf8(caption) + " x87=" + hex4(word) +
+                 (refusal ? " LibExit refused: " + *refusal : std::string(" LibExit ran")));
+  if (!rs::sameX87Control(word, kClientX87ControlWord)) {
+    ++host.failures;
+    host.log->line("HOST ERROR the client's timer ran with the x87 control word " + hex4(word) + " under " +
+                   utf8(caption));
+  }
+  if (!refusal) {
+    ++host.failures;
+    host.log->line("HOST ERROR LibExit ran under " + utf8(caption));
+  }
+}
+#endif
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
@@ -321,6 +428,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     host.module = std::make_unique<ModuleLibrary>(settings.library);
     host.log->line("HOST loaded the module, version " + host.module->version());
     connect();
+    if (const int cycles = _wtoi(environment(L"RS_DEMO_CYCLES").c_str()); cycles > 0 && !host.failures)
+      cycleReportWindows(cycles);
+    if (environment(L"RS_DEMO_PROBE") == L"1") SetTimer(host.main, kProbeTimer, 150, nullptr);
   } catch (const std::exception& e) {
     ++host.failures;
     host.log->line(std::string("HOST ERROR ") + e.what());
