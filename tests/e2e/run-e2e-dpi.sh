@@ -47,7 +47,8 @@ report=Rastreabilidade_Sintese_da_Desossa
 hostwin="ERP_-_host_de_demonstração"
 demo_host_options=--dpi-aware
 
-# window_rect CAPTION: x y w h of the visible top-level window with that caption.
+# window_rect CAPTION: x y w h of the visible top-level window with that
+# caption (blanks at its ends not compared).
 window_rect() { awk -v c="$1" '$1=="WINDOW" && $2==1 { t=$7; for (i=8;i<=NF;i++) t=t" "$i; if (t==c) {print $3, $4, $5, $6; exit} }' "$layout_file"; }
 layout_rect() { awk -v n="$1" '$1=="LAYOUT" && $2==n {print $3, $4, $5, $6; exit}' "$layout_file"; }
 # near WANT GOT TOLERANCE
@@ -61,6 +62,20 @@ page_span() {
   convert "$art/$1.png" -crop "${4}x1+$2+$3" +repage -depth 8 txt:- |
     awk -F'[,: ]+' 'NR>1 { white = ($0 ~ /#FFFFFF/); if (white) { if (start < 0) start = $1; if ($1 - start + 1 > best) { best = $1 - start + 1; from = start; to = $1 } } else start = -1 }
                     BEGIN { start = -1; best = 0 } END { print from, to }'
+}
+
+# page_top SHOT X Y H: the first white row in the column X, from Y over H
+# rows (the page's top edge, whether the page scrolls or is centred).
+page_top() {
+  convert "$art/$1.png" -crop "1x${4}+$2+$3" +repage -depth 8 txt:- |
+    awk -F'[,: ]+' 'NR>1 && /#FFFFFF/ {print $2; exit}'
+}
+# page_row SHOT: a row just below the page's top edge, above any text.
+page_row() {
+  local top
+  top=$(page_top "$1" $((vx + vw / 2)) "$vy" "$vh")
+  [ -n "$top" ] || fail "no page in $1"
+  echo $((vy + top + gap / 2))
 }
 
 for dpi in ${RS_E2E_DPIS:-96 120 144 192}; do
@@ -79,8 +94,8 @@ for dpi in ${RS_E2E_DPIS:-96 120 144 192}; do
   wait_layout "^WINDOW 1 .* Rastreabilidade Sintese da Desossa$" 60
   wait_layout "^TEXT $report/COMBOBOX#1 <Todas>$" 15
   sleep 1
-  read -r wx wy ww wh < <(window_rect "Rastreabilidade Sintese da Desossa")
-  read -r _ _ ew eh < <(layout_rect "$report/EDIT#1")
+  read -r wx wy ww wh < <(window_rect "Rastreabilidade Sintese da Desossa") || fail "no report window"
+  read -r _ _ ew eh < <(layout_rect "$report/EDIT#1") || fail "no date edit"
   echo "report window ${ww}x$wh at $wx,$wy; date edit ${ew}x$eh" >>"$work/driver.log"
   # the frame adds a few pixels (wine's own title bar and border)
   near "$ww" "$(scaled 507 "$dpi")" $((dpi / 6)) || fail "$dpi dpi: the window is $ww wide, not about $(scaled 507 "$dpi")"
@@ -93,7 +108,7 @@ for dpi in ${RS_E2E_DPIS:-96 120 144 192}; do
   wait_layout "^WINDOW 1 .* Pesquisa $" 30
   wait_layout "^LAYOUT Pesquisa_/LIST#1.row0 " 30
   sleep 1
-  read -r px py pw ph < <(window_rect "Pesquisa ")
+  read -r px py pw ph < <(window_rect "Pesquisa") || fail "no picker"
   echo "picker ${pw}x$ph" >>"$work/driver.log"
   near "$pw" "$(scaled 526 "$dpi")" $((dpi / 6)) || fail "$dpi dpi: the picker is $pw wide, not about $(scaled 526 "$dpi")"
   import -window root -crop "${pw}x$ph+$px+$py" +repage "$art/dpi$dpi-picker.png"
@@ -105,22 +120,23 @@ for dpi in ${RS_E2E_DPIS:-96 120 144 192}; do
   wait_layout "^WINDOW 1 .* Visualização$" 90
   sleep 2
   shot "dpi$dpi-preview-width"
-  read -r vx vy vw vh < <(layout_rect "Visualização/Páginas_do_relatório")
-  [ -n "${vw:-}" ] || fail "no layout for the preview's page area"
+  # the page area, found by the name it carries for screen readers
+  viewer=$(awk '$1=="PAINTED" && index($2, "Visualização/")==1 && / Páginas do relatório$/ {print $2; exit}' "$layout_file")
+  read -r vx vy vw vh < <(layout_rect "$viewer") || fail "no layout for the preview's page area"
   gap=$(scaled 30 "$dpi")
-  # a row a little below the page's top edge, above any text
-  read -r from to < <(page_span "dpi$dpi-preview-width" "$vx" $((vy + gap + gap / 2)) "$vw")
+  read -r from to < <(page_span "dpi$dpi-preview-width" "$vx" "$(page_row "dpi$dpi-preview-width")" "$vw") || fail "no page seen"
   echo "page width: page from $from to $to in a view $vx..$((vx + vw)) (gap $gap)" >>"$work/driver.log"
   near "$from" $((vx + gap)) 3 || fail "$dpi dpi: at page width the page starts at $from, not $((vx + gap))"
   near "$to" $((vx + vw - gap - 1)) 3 || fail "$dpi dpi: at page width the page ends at $to, not $((vx + vw - gap - 1))"
 
-  keys ctrl+z
-  keys alt+Down
-  keys Home Down Down Down Down Down Down Down Return
+  # Each entry chosen takes the zoom and sends the focus to the page box:
+  # the last entry ("150%"), then the one before it ("100%").
+  keys ctrl+z End
+  keys ctrl+z Up
   sleep 1.5
   shot "dpi$dpi-preview-100"
-  read -r from to < <(page_span "dpi$dpi-preview-100" "$vx" $((vy + gap + gap / 2)) "$vw")
-  a4=$(((210 * dpi * 10 / 254 + 5) / 10))
+  read -r from to < <(page_span "dpi$dpi-preview-100" "$vx" "$(page_row "dpi$dpi-preview-100")" "$vw") || fail "no page seen"
+  a4=$(((210 * dpi * 10 + 127) / 254))
   echo "100%: page from $from to $to, $((to - from + 1)) wide (A4 at $dpi dpi: $a4)" >>"$work/driver.log"
   near $((to - from + 1)) "$a4" 3 || fail "$dpi dpi: at 100% the page is $((to - from + 1)) wide, not $a4"
   keys Escape
