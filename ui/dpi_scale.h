@@ -21,7 +21,6 @@ class DpiScale {
   explicit constexpr DpiScale(int dpi) : dpi_(dpi > 0 ? dpi : kDesignDpi) {}
 
   constexpr int dpi() const { return dpi_; }
-  constexpr bool isDesign() const { return dpi_ == kDesignDpi; }
 
   // Design pixels to device pixels, rounded to the nearest (halves away
   // from zero, as MulDiv does).
