@@ -3,8 +3,8 @@
 #include <windowsx.h>
 
 #include "ui/check_box.h"
-#include "ui/dpi_scale.h"
 #include "ui/combo_box.h"
+#include "ui/dpi_scale.h"
 #include "ui/edit.h"
 #include "ui/form.h"
 #include "ui/win32/win32_accessibility.h"
@@ -301,8 +301,7 @@ void Win32ControlPeer::changed(Aspect aspect) {
 
 void Win32ControlPeer::applyDpi() {
   applyBounds();
-  SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font()), TRUE);
-  InvalidateRect(hwnd(), nullptr, TRUE);
+  changed(Aspect::Font);  // the same font at the new resolution
 }
 
 void Win32ControlPeer::setFocus() { SetFocus(hwnd()); }
