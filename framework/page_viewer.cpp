@@ -1,5 +1,7 @@
 #include "framework/page_viewer.h"
 
+#include "ui/form.h"
+
 namespace rs::framework {
 
 TPageViewer::TPageViewer(ui::Form& form, ui::Control* parent, std::string name)
@@ -11,7 +13,16 @@ TPageViewer::TPageViewer(ui::Form& form, ui::Control* parent, std::string name)
   };
 }
 
-void TPageViewer::syncViewSize() { model_.setViewSize(width(), height()); }
+void TPageViewer::syncViewSize() {
+  const ui::DpiScale& s = form().dpiScale();
+  model_.setDpi(s.dpi());
+  model_.setViewSize(s.toDevice(width()), s.toDevice(height()));
+}
+
+void TPageViewer::dpiChanged() {
+  syncViewSize();
+  ui::CustomControl::dpiChanged();
+}
 
 bool TPageViewer::mouseWheel(int delta, ui::Shift shift) {
   model_.wheel(delta, (shift & ui::Shift::Ctrl) != ui::Shift::None);
@@ -32,7 +43,9 @@ void TPageViewer::paint(ui::Canvas& canvas) {
   const reporting::PixelRect p = model_.pageRect();
   const ui::Rect page{p.left, p.top, p.right, p.bottom};
   // A dark edge and a shadow give the sheet its outline on the grey.
-  canvas.fillRect(ui::Rect{page.left + 4, page.top + 4, page.right + 4, page.bottom + 4}, ui::colors::black);
+  const int shadow = form().dpiScale().toDevice(4);
+  canvas.fillRect(ui::Rect{page.left + shadow, page.top + shadow, page.right + shadow, page.bottom + shadow},
+                  ui::colors::black);
   canvas.fillRect(page, ui::colors::window);
   canvas.frameRect(page.inflated(1), ui::colors::black);
 
@@ -45,8 +58,9 @@ void TPageViewer::paint(ui::Canvas& canvas) {
   const int range = model_.verticalRange(), visible = model_.visibleHeight();
   if (range > visible && visible > 0) {
     const int top = model_.verticalPosition() * visible / range;
-    const int length = std::max(8, visible * visible / range);
-    canvas.fillRect(ui::Rect{client.right - 5, top, client.right - 1, std::min(client.bottom, top + length)},
+    const ui::DpiScale& s = form().dpiScale();
+    const int length = std::max(s.toDevice(8), visible * visible / range);
+    canvas.fillRect(ui::Rect{client.right - s.toDevice(5), top, client.right - 1, std::min(client.bottom, top + length)},
                     ui::colors::btnFace);
   }
 }

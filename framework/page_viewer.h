@@ -3,7 +3,7 @@
 // pages of a report. Its state and rules are those of the portable
 // reporting::PageViewerModel; the control only paints what the model says:
 // the page in the window colour on the button-shadow colour, with 30 pixels
-// around it, the page's primitives drawn by the platform's page painter
+// around it at 96 dpi, the page's primitives drawn by the platform's page painter
 // (GDI on Windows), and the search hits marked.
 #include <string>
 #include <vector>
@@ -31,11 +31,15 @@ class TPageViewer : public ui::CustomControl {
   TPageViewer(ui::Form& form, ui::Control* parent, std::string name);
 
   reporting::PageViewerModel& model() { return model_; }
-  // Brings the model's view size up to date with the control's size.
+  // Brings the model's view size up to date with the control's size in
+  // device pixels, at the form's resolution.
   void syncViewSize();
+  // The model follows the window's resolution: 100% stays the page's real
+  // size, page width still fills the view.
+  void dpiChanged() override;
 
   // What a screen reader calls the page area (it has no caption or hint).
-  std::string accessibleName() const override { return "Páginas do relatório"; }
+  std::string naturalName() const override { return "Páginas do relatório"; }
   // The page box keeps the focus: the viewer never takes it.
   bool focusable() const override { return false; }
   void paint(ui::Canvas& canvas) override;

@@ -218,7 +218,7 @@ void TCF_Preview7::NumEdit1KeyDown(ui::Component&, ui::KeyCode& key, ui::Shift s
   reporting::PageViewerModel& v = ppViewer1->model();
   ppViewer1->syncViewSize();
   const bool ctrlAlone = shift == ui::Shift::Ctrl;
-  const int step = reporting::PageViewerModel::kSmallStep;
+  const int step = v.smallStep();
   const int bottom = v.verticalRange() - v.visibleHeight();
   switch (key) {
     case ui::vk::Return: GoToTypedPage(); break;

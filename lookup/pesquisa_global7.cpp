@@ -19,6 +19,7 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(db::Connection& connection)
   bar = buildSearchBar(*this, kSearchBarHeight);
 
   DBGrid1 = add<ui::Grid>(nullptr, "DBGrid1");
+  DBGrid1->setAccessibleName("Registros");
   DBGrid1->setBounds(0, 37 + kSearchBarHeight, 506, 360 - 37 - kSearchBarHeight);
   DBGrid1->setAlign(ui::Align::Client);
   DBGrid1->setTabStop(true);

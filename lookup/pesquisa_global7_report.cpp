@@ -49,6 +49,7 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(db::Connection& connection)
       markButton(*this, pnlMultiplasSelecao, "b_InverterSelecao", Glyph::InvertMarks, "Inverter Seleção", 254);
 
   cxGrid1 = add<ui::Grid>(nullptr, "cxGrid1");
+  cxGrid1->setAccessibleName("Registros");
   cxGrid1->setBounds(0, 37 + kSearchBarHeight, 526, 380 - 37 - kSearchBarHeight - 32);
   cxGrid1->setAlign(ui::Align::Client);
   cxGrid1->setTabStop(true);

@@ -51,6 +51,10 @@ SearchBar buildSearchBar(framework::TCF_Global_Form7& form, int barHeight) {
   bar.RadioIdentico = form.add<ui::RadioButton>(bar.Panel1, "RadioIdentico", "&Idêntico");
   bar.RadioIdentico->setBounds(174, 32, 70, 17);
   bar.RadioMaiuscula->setChecked(true);
+  // Named for screen readers: the bar has no captions.
+  bar.ComboBox1->setAccessibleName("Coluna da pesquisa");
+  bar.ComboBox2->setAccessibleName("Operador da pesquisa");
+  bar.Word_Search->setAccessibleName("Texto da pesquisa");
   for (ui::Control* c : {static_cast<ui::Control*>(bar.RadioMaiuscula), static_cast<ui::Control*>(bar.RadioMinuscula),
                          static_cast<ui::Control*>(bar.RadioIdentico)})
     c->setTabStop(true);

@@ -46,7 +46,17 @@ std::string foldForSearch(std::string_view utf8) {
   return out;
 }
 
-PageViewerModel::PageViewerModel(int dpi) : dpi_(dpi) {}
+PageViewerModel::PageViewerModel(int dpi) : dpi_(dpi > 0 ? dpi : 96) {}
+
+void PageViewerModel::setDpi(int dpi) {
+  if (dpi <= 0 || dpi == dpi_) return;
+  dpi_ = dpi;
+  clampPositions();
+  invalidate();
+}
+
+int PageViewerModel::gap() const { return (kGap * dpi_ + 48) / 96; }
+int PageViewerModel::smallStep() const { return (kSmallStep * dpi_ + 48) / 96; }
 
 void PageViewerModel::attach(PageCache::LayoutRange layout, std::size_t cacheCapacity) {
   layout_ = std::move(layout);
@@ -136,8 +146,8 @@ void PageViewerModel::zoomBy(int steps) {
 
 double PageViewerModel::scale() const {
   const double natural = dpi_ / 25.4;
-  const double widthFit = std::max(1, viewWidth_ - 2 * kGap) / pageWidthMm_;
-  const double heightFit = std::max(1, viewHeight_ - 2 * kGap) / pageHeightMm_;
+  const double widthFit = std::max(1, viewWidth_ - 2 * gap()) / pageWidthMm_;
+  const double heightFit = std::max(1, viewHeight_ - 2 * gap()) / pageHeightMm_;
   switch (zoom_) {
     case ZoomSetting::PageWidth: return widthFit;
     case ZoomSetting::WholePage: return std::min(widthFit, heightFit);
@@ -156,8 +166,8 @@ void PageViewerModel::setViewSize(int width, int height) {
   invalidate();
 }
 
-int PageViewerModel::verticalRange() const { return pagePixelHeight() + 2 * kGap; }
-int PageViewerModel::horizontalRange() const { return pagePixelWidth() + 2 * kGap; }
+int PageViewerModel::verticalRange() const { return pagePixelHeight() + 2 * gap(); }
+int PageViewerModel::horizontalRange() const { return pagePixelWidth() + 2 * gap(); }
 
 void PageViewerModel::setVerticalPosition(int y) {
   const int before = vpos_;
@@ -183,14 +193,14 @@ void PageViewerModel::wheel(int delta, bool ctrl) {
   if (ctrl)
     zoomBy(notches);
   else
-    setVerticalPosition(vpos_ - notches * 3 * kSmallStep);
+    setVerticalPosition(vpos_ - notches * 3 * smallStep());
 }
 
 PixelRect PageViewerModel::pageRect() const {
   const int w = pagePixelWidth(), h = pagePixelHeight();
   // A page narrower than the view is centred; a wider one scrolls.
-  const int left = horizontalRange() <= viewWidth_ ? (viewWidth_ - w) / 2 : kGap - hpos_;
-  const int top = verticalRange() <= viewHeight_ ? (viewHeight_ - h) / 2 : kGap - vpos_;
+  const int left = horizontalRange() <= viewWidth_ ? (viewWidth_ - w) / 2 : gap() - hpos_;
+  const int top = verticalRange() <= viewHeight_ ? (viewHeight_ - h) / 2 : gap() - vpos_;
   return {left, top, left + w, top + h};
 }
 
@@ -231,10 +241,10 @@ bool PageViewerModel::findNext() {
 void PageViewerModel::scrollHitIntoView(const SearchHit& hit) {
   if (hit.page != currentPage_) showPage(hit.page, true);
   // The hit's top a third of the way down the view, when the page scrolls.
-  const int y = kGap + static_cast<int>(std::lround(hit.top * scale()));
+  const int y = gap() + static_cast<int>(std::lround(hit.top * scale()));
   setVerticalPosition(y - viewHeight_ / 3);
-  const int x = kGap + static_cast<int>(std::lround(hit.left * scale()));
-  if (x < hpos_ || x > hpos_ + viewWidth_ - kGap) setHorizontalPosition(x - kGap);
+  const int x = gap() + static_cast<int>(std::lround(hit.left * scale()));
+  if (x < hpos_ || x > hpos_ + viewWidth_ - gap()) setHorizontalPosition(x - gap());
   invalidate();
 }
 

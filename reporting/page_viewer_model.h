@@ -4,8 +4,10 @@
 // status text, and the search of a text over all pages. A window shows what
 // this model says and hands it the user's commands; tests drive it alone.
 //
-// Geometry: the view shows one page at a time, with `kGap` pixels of space
-// around it. The scrollable extent is the page plus its gaps; positions are
+// Geometry, in the screen's device pixels: the view shows one page at a
+// time, with a gap of kGap pixels at 96 dpi around it (more at a higher
+// resolution); 100% shows the page at its real size on a screen of the
+// model's resolution. The scrollable extent is the page plus its gaps; positions are
 // clamped to 0 .. extent minus the visible size, and a page narrower than
 // the view is centred.
 //
@@ -41,11 +43,20 @@ std::string foldForSearch(std::string_view utf8);
 
 class PageViewerModel {
  public:
+  // At 96 dpi; gap() and smallStep() give them at the model's resolution.
   static constexpr int kGap = 30;        // pixels of space around the page
   static constexpr int kSmallStep = 16;  // pixels of one small scroll step
   static constexpr int kMinPercent = 10, kMaxPercent = 400;
 
   explicit PageViewerModel(int dpi = 96);
+
+  // The screen's resolution in dots per inch (the window's): the natural
+  // size of a millimetre, the gap and the scroll step follow it. The zoom
+  // setting and percentage stay; the scroll positions are clamped.
+  void setDpi(int dpi);
+  int dpi() const { return dpi_; }
+  int gap() const;
+  int smallStep() const;
 
   // Attaches the report: `layout` lays out a range of its pages (see
   // PageCache). Nothing is laid out before generate().

@@ -168,6 +168,19 @@ TF_RRastreabilidadeSinteseDesossa::TF_RRastreabilidadeSinteseDesossa(ConnectionS
   lblProgresso = add<ui::Label>(pnlProgresso, "lblProgresso", "");
   lblProgresso->setBounds(70, 9, 222, 13);
 
+  // What a screen reader reads for each control: an edit by its row's
+  // caption; the two ends of a date range and the check boxes without
+  // caption by names of their own.
+  dblLinhaProducao->setLabelledBy(lblLinhaProducao);
+  edtOrdemProducao->setLabelledBy(lblCaptionOrdemProducao);
+  edtDestinos->setLabelledBy(lblCaptionDestino);
+  dtDataInicio->setAccessibleName("Data Produção: início");
+  dtDataFim->setAccessibleName("Data Produção: fim");
+  cbFiltrarDataProducao->setAccessibleName("Filtrar pela Data Produção");
+  dtDataAbateInicio->setAccessibleName("Data Abate: início");
+  dtDataAbateFim->setAccessibleName("Data Abate: fim");
+  cbFiltrarDataAbate->setAccessibleName("Filtrar pela Data Abate");
+
   int order = 0;
   for (ui::Control* c : std::vector<ui::Control*>{
            dblLinhaProducao, dtDataInicio, dtDataFim, edtOrdemProducao, dtDataAbateInicio, dtDataAbateFim, edtDestinos,

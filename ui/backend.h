@@ -37,6 +37,7 @@ enum class Aspect : uint8_t {
   GridCurrent,
   Style,      // something that needs the native control re-created (text alignment)
   Repaint,
+  Dpi,        // the form's resolution changed: geometry and font again
 };
 
 enum class FormAspect : uint8_t { Caption, ClientSize, Color, Font };

@@ -14,6 +14,8 @@ class CheckBox : public Control {
   bool checked() const { return checked_; }
   void setChecked(bool c);
   char32_t accelerator() const override { return acceleratorOf(caption_); }
+  // Its caption, as on the box ('&' left to the backend).
+  std::string naturalName() const override { return caption_; }
   // The user pressed the box: toggles it.
   void click() override;
 

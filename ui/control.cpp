@@ -152,6 +152,41 @@ void Control::setShowHint(bool s) {
   changed(Aspect::Hint);
 }
 
+std::string Control::accessibleName() const {
+  if (!accessibleName_.empty()) return accessibleName_;
+  if (labelledBy_) return labelledBy_->accessibleName();
+  return naturalName();
+}
+
+void Control::setAccessibleName(std::string name) {
+  accessibleName_ = std::move(name);
+  changed(Aspect::Hint);
+}
+
+void Control::setLabelledBy(const Control* label) {
+  labelledBy_ = label;
+  changed(Aspect::Hint);
+}
+
+AccessibleRole Control::accessibleRole() const {
+  switch (kind_) {
+    case ControlKind::ToolBar: return AccessibleRole::ToolBar;
+    case ControlKind::FlatButton: return AccessibleRole::PushButton;
+    case ControlKind::Bevel:
+    case ControlKind::ToolSeparator: return AccessibleRole::Separator;
+    case ControlKind::Label: return AccessibleRole::StaticText;
+    case ControlKind::Edit:
+    case ControlKind::Memo: return AccessibleRole::EditableText;
+    case ControlKind::CheckBox: return AccessibleRole::CheckBox;
+    case ControlKind::RadioButton: return AccessibleRole::RadioButton;
+    case ControlKind::ComboBox: return AccessibleRole::ComboBox;
+    case ControlKind::Grid: return AccessibleRole::Table;
+    case ControlKind::Panel:
+    case ControlKind::Custom: return AccessibleRole::Pane;
+  }
+  return AccessibleRole::Pane;
+}
+
 void Control::doEnter() { fire(OnEnter); }
 
 bool Control::doExit() {

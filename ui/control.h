@@ -35,6 +35,20 @@ enum class ControlKind : uint8_t {
   Custom,
 };
 
+// What a screen reader announces a control as (with its name).
+enum class AccessibleRole : uint8_t {
+  Pane,          // a panel or custom drawing area
+  ToolBar,
+  PushButton,
+  CheckBox,
+  RadioButton,
+  EditableText,  // edits and memos
+  ComboBox,
+  Table,         // grids
+  StaticText,    // labels
+  Separator,     // bevels and toolbar separators
+};
+
 class Control : public Component {
  public:
   Control(Form& form, Control* parent, std::string name, ControlKind kind);
@@ -97,12 +111,25 @@ class Control : public Component {
   KeyPressEvent OnKeyPress;
   MouseEvent OnMouseDown;
 
+  // ---- what a screen reader reads
+  // The control's name: the one given to it, else the caption of the label
+  // that names it (an edit's row caption), else its own (naturalName). A
+  // control that draws itself carries it as its native window's text, since
+  // nothing else there names it; the backend announces every control's
+  // name and role to the system's accessibility.
+  std::string accessibleName() const;
+  // For a control whose name is not on it, nor in a label (a check box
+  // without caption, one of the two edits of a date range).
+  void setAccessibleName(std::string name);
+  // The label painted beside the control names it (as a static text before
+  // an edit does in a dialog).
+  void setLabelledBy(const Control* label);
+  virtual AccessibleRole accessibleRole() const;
+
   // ---- behaviour that kinds of control refine
-  // What a screen reader or a UI-automation script calls the control: its
-  // caption where it has one, else its hint ("" when neither). A control
-  // that draws itself carries it as its native window's text, since nothing
-  // else there names it.
-  virtual std::string accessibleName() const { return hint(); }
+  // The name a control has by itself: its caption where it has one, else
+  // its hint ("" when neither).
+  virtual std::string naturalName() const { return hint(); }
   // Runs when the control receives the focus; fires OnEnter.
   virtual void doEnter();
   // Runs when the focus is about to leave; fires OnExit and returns true.
@@ -135,6 +162,9 @@ class Control : public Component {
   virtual void paint(Canvas& canvas) { (void)canvas; }
   // Whether Tab typed in the control is the control's, not navigation.
   virtual bool wantsTab() const { return false; }
+  // The form moved to another resolution (Form::setDpi): the peer applies
+  // the control's geometry and font at the new scale.
+  virtual void dpiChanged() { changed(Aspect::Dpi); }
   // A child was added, resized, shown or hidden (toolbars re-arrange).
   virtual void childLayoutChanged(Control* child) { (void)child; }
   // The Alt accelerator character (lower case), 0 for none.
@@ -177,6 +207,8 @@ class Control : public Component {
   std::optional<Color> color_;
   std::string hint_;
   bool showHint_ = false;
+  std::string accessibleName_;
+  const Control* labelledBy_ = nullptr;
   PopupMenu* popupMenu_ = nullptr;
   std::unique_ptr<ControlPeer> peer_;
   std::vector<Control*> tabList_;  // children in tab order

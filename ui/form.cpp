@@ -54,6 +54,13 @@ void Form::clientResized(int width, int height) {
   realign(nullptr);
 }
 
+void Form::setDpi(int dpi) {
+  const DpiScale next(dpi);
+  if (next == dpiScale_) return;
+  dpiScale_ = next;
+  for (const auto& c : controls_) c->dpiChanged();
+}
+
 void Form::setColor(Color c) {
   color_ = c;
   if (peer_) peer_->changed(FormAspect::Color);

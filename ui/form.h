@@ -25,6 +25,7 @@
 
 #include "ui/backend.h"
 #include "ui/control.h"
+#include "ui/dpi_scale.h"
 #include "ui/events.h"
 
 namespace rs::ui {
@@ -90,6 +91,12 @@ class Form : public Component {
   // restored): the client size follows and the aligned controls are
   // placed again, without resizing the native window.
   void clientResized(int width, int height);
+  // The resolution of the form's native window: the backend sets it when
+  // the window is made and when the system moves the window to another
+  // resolution (a monitor of another scale, the user's setting). A change
+  // re-applies every control's geometry and font at the new scale.
+  const DpiScale& dpiScale() const { return dpiScale_; }
+  void setDpi(int dpi);
   // The form's own menu: right click shows it, its shortcuts work whichever
   // control has the focus.
   PopupMenu* popupMenu() const { return popupMenu_; }
@@ -199,6 +206,7 @@ class Form : public Component {
   BorderIcons borderIcons_;
   bool startMaximized_ = false;
   PopupMenu* popupMenu_ = nullptr;
+  DpiScale dpiScale_;
 
   std::vector<std::unique_ptr<Control>> controls_;
   std::vector<std::unique_ptr<PopupMenu>> menus_;

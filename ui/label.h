@@ -12,7 +12,7 @@ class Label : public Control {
   void setCaption(std::string c);
   Alignment alignment() const { return alignment_; }
   void setAlignment(Alignment a);
-  std::string accessibleName() const override { return caption_; }
+  std::string naturalName() const override { return caption_; }
   void paint(Canvas& canvas) override;
 
  private:

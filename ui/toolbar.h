@@ -32,7 +32,7 @@ class FlatButton : public Control {
   bool focusable() const override { return false; }
   char32_t accelerator() const override;
   // A picture button is named by its hint.
-  std::string accessibleName() const override { return caption_.empty() ? hint() : caption_; }
+  std::string naturalName() const override { return caption_.empty() ? hint() : caption_; }
 
   void click() override;
   void mouseDown(MouseButton button, Shift shift, Point at, bool hadFocus) override;

@@ -94,7 +94,8 @@ e2e_start() {
   rm -f "$displayed"
   host_pid=""
   trap e2e_cleanup EXIT
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayed" >"$work/xvfb.log" 2>&1 &
+  # e2e_screen: the screen's size, for a script that needs a bigger one.
+  Xvfb -displayfd 3 -screen 0 "${e2e_screen:-1024x768x24}" -nolisten tcp 3>"$displayed" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 1 200); do
     grep -q '^[0-9][0-9]*$' "$displayed" 2>/dev/null && break
@@ -401,7 +402,8 @@ print_to_file() {
 # on the embedded database DB-FILE (through the Oracle driver and the client
 # stand-in when RS_E2E_ORACLE_CLIENT names its oci.dll) as USER (the password in
 # RASTREABILIDADE_PASSWORD), logging to $log and describing its windows in
-# $layout_file; sets host_pid. The host connects at once (DBSyncXE,
+# $layout_file, with the host options in demo_host_options (--dpi-aware);
+# sets host_pid. The host connects at once (DBSyncXE,
 # SetEmpresa); this waits until it has or has failed (host_error_check).
 # Wine runs in Brazilian Portuguese, as the plants' computers do: the
 # window's numbers and dates then read as the command-line tool's.
@@ -421,7 +423,8 @@ start_demo_host() {
                 RS_OCI_STANDIN_DATABASES="$identifier=$(winpath "$db")")
   fi
   (cd "$work" && env LC_ALL=pt_BR.UTF-8 "${connection[@]}" RS_DEMO_USER="$user" RS_DEMO_COMPANY=1 \
-    "$wine" "$exe" "$library" --log "$(winpath "$log")" --layout "$(winpath "$layout_file")") >"$work/host.log" 2>&1 &
+    "$wine" "$exe" "$library" --log "$(winpath "$log")" --layout "$(winpath "$layout_file")" ${demo_host_options:-}) \
+    >"$work/host.log" 2>&1 &
   host_pid=$!
   wait_for '^HOST (SetEmpresa .* ok|ERROR)' 120
 }

@@ -4,6 +4,7 @@
 // printer), search and what the viewer paints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -459,6 +460,78 @@ TEST_F(Preview7Test, TheViewerPaintsThePageOnTheShadowColourWithItsTextsInPlace)
   EXPECT_EQ(texts[0]->text, "Linha 1");
   EXPECT_EQ(texts[0]->at.x, page.left + static_cast<int>(std::lround(12.7 * viewer().scale())));
 }
+
+// ---- the preview on a screen above 100%
+
+// The preview shown on a screen of the parameter's resolution. Device pixels
+// are what the user sees: at 144 dpi a 96-dpi pixel is one and a half.
+class PreviewAtDpiTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    resetScreen();
+    screen().dpi = GetParam();
+    preview = ui::createForm<TCF_Preview7>();
+    preview->Attach(*doc.report);
+    preview->show();
+  }
+  PageViewerModel& viewer() { return preview->ppViewer1->model(); }
+  // Chooses a zoom entry as the user does and repaints the viewer; returns
+  // the page's rectangle and the view's, in device pixels.
+  std::pair<reporting::PixelRect, ui::Rect> zoomTo(const std::string& entry) {
+    const auto& items = preview->AdrockComboBox1->items();
+    const auto at = std::find(items.begin(), items.end(), entry);
+    EXPECT_NE(at, items.end()) << entry;
+    pick(*preview->AdrockComboBox1, static_cast<int>(at - items.begin()));
+    const RecordingCanvas canvas = paint(*preview->ppViewer1);
+    return {viewer().pageRect(), canvas.clientRect()};
+  }
+  // An A4 page's real width on a screen of `dpi` dots per inch.
+  static int a4Width(int dpi) { return static_cast<int>(std::lround(210 / 25.4 * dpi)); }
+
+  reporting::test::NumberedPages doc = reporting::test::numberedPages(3);
+  std::unique_ptr<TCF_Preview7> preview;
+};
+
+// "Largura da Página" fills the view's width less the gap each side; "100%"
+// and "Tamanho Normal" show the page at its real size for the screen; the
+// gap and the scroll step grow with the resolution.
+TEST_P(PreviewAtDpiTest, PageWidthFillsTheViewAndOneHundredPercentIsTheRealSize) {
+  const int dpi = GetParam();
+  const int gap = static_cast<int>(std::lround(30.0 * dpi / 96));
+  EXPECT_EQ(viewer().gap(), gap);
+  EXPECT_EQ(viewer().smallStep(), static_cast<int>(std::lround(16.0 * dpi / 96)));
+
+  auto [page, view] = zoomTo("Largura da Página");
+  EXPECT_EQ(view.width(), preview->dpiScale().toDevice(preview->ppViewer1->width()));
+  EXPECT_EQ(page.left, gap);
+  EXPECT_NEAR(page.right, view.right - gap, 1);
+
+  for (const char* entry : {"100%", "Tamanho Normal"}) {
+    SCOPED_TRACE(entry);
+    std::tie(page, view) = zoomTo(entry);
+    EXPECT_NEAR(page.width(), a4Width(dpi), 1);
+    EXPECT_EQ(viewer().effectivePercent(), 100);
+  }
+  std::tie(page, view) = zoomTo("50%");
+  EXPECT_NEAR(page.width(), a4Width(dpi) / 2, 1);
+}
+
+// The window moved to a screen of another resolution (WM_DPICHANGED): the
+// page keeps filling the width, and 100% becomes the new screen's real size.
+TEST_P(PreviewAtDpiTest, MovedToAnotherResolutionThePageFollows) {
+  const int to = GetParam() == 96 ? 192 : 96;
+  auto [page, view] = zoomTo("Largura da Página");
+  moveToDpi(*preview, to);
+  std::tie(page, view) = zoomTo("Largura da Página");
+  EXPECT_EQ(view.width(), preview->dpiScale().toDevice(preview->ppViewer1->width()));
+  EXPECT_EQ(page.left, viewer().gap());
+  EXPECT_NEAR(page.right, view.right - viewer().gap(), 1);
+  std::tie(page, view) = zoomTo("100%");
+  EXPECT_NEAR(page.width(), a4Width(to), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PreviewAtDpiTest, ::testing::Values(96, 120, 144, 192),
+                         [](const ::testing::TestParamInfo<int>& p) { return std::to_string(p.param) + "dpi"; });
 
 }  // namespace
 }  // namespace rs::framework

@@ -698,6 +698,7 @@ TEST_F(WindowTest, EveryButtonAndLabelOfTheModulesWindowsHasAName) {
         ++buttons;
         EXPECT_FALSE(b->accessibleName().empty());
         EXPECT_EQ(b->accessibleName(), b->caption().empty() ? b->hint() : b->caption());
+        EXPECT_EQ(b->accessibleRole(), ui::AccessibleRole::PushButton) << "a painted button reads as a button";
       } else if (auto* l = dynamic_cast<const ui::Label*>(c.get())) {
         EXPECT_EQ(l->accessibleName(), l->caption());
       }
@@ -706,6 +707,47 @@ TEST_F(WindowTest, EveryButtonAndLabelOfTheModulesWindowsHasAName) {
   EXPECT_GT(buttons, 0);
   // A picker button names what it looks for.
   EXPECT_EQ(window_->b_pesquisaDestino->accessibleName(), "Pesquisar destinos (F3)");
+}
+
+// Every control that the Tab key reaches (enabled or not: the slaughter
+// range is disabled until its box is ticked) has a name and the role a
+// screen reader announces; an edit is named by the caption of its row, the
+// boxes without caption by what they filter.
+TEST_F(WindowTest, EveryControlTheTabKeyReachesHasANameAndARole) {
+  auto preview = ui::createForm<framework::TCF_Preview7>();
+  const ui::Form* forms[] = {window_.get(), preview.get(), lookup::F_PesquisaGlobal7,
+                             lookup::F_PesquisaGlobal7Report};
+  for (const ui::Form* f : forms) {
+    ASSERT_TRUE(f);
+    int reachable = 0;
+    for (const auto& c : f->controls()) {
+      if (!c->focusable() || !c->tabStop()) continue;
+      SCOPED_TRACE(f->name() + "." + c->name());
+      ++reachable;
+      EXPECT_FALSE(c->accessibleName().empty());
+      EXPECT_NE(c->accessibleRole(), ui::AccessibleRole::Pane);
+    }
+    EXPECT_GT(reachable, 0) << f->name();
+  }
+  const TF_RRastreabilidadeSinteseDesossa& w = *window_;
+  struct Named {
+    const ui::Control* control;
+    const char* name;
+    ui::AccessibleRole role;
+  } const named[] = {
+      {w.dblLinhaProducao, "Linha Produção", ui::AccessibleRole::ComboBox},
+      {w.dtDataInicio, "Data Produção: início", ui::AccessibleRole::EditableText},
+      {w.cbFiltrarDataProducao, "Filtrar pela Data Produção", ui::AccessibleRole::CheckBox},
+      {w.cbFiltrarDataAbate, "Filtrar pela Data Abate", ui::AccessibleRole::CheckBox},
+      {w.edtOrdemProducao, "Ordem de Produção", ui::AccessibleRole::EditableText},
+      {w.edtDestinos, "Destino", ui::AccessibleRole::EditableText},
+      {w.cbPontaAgulha, "Ponta de Agulha", ui::AccessibleRole::CheckBox},
+  };
+  for (const Named& n : named) {
+    SCOPED_TRACE(n.control->name());
+    EXPECT_EQ(n.control->accessibleName(), n.name);
+    EXPECT_EQ(n.control->accessibleRole(), n.role);
+  }
 }
 
 // ---- a run in progress: its display, cancelling it, closing, a lost session

@@ -10,7 +10,7 @@
 // window on request, modally or without waiting, and on closing calls
 // LibExit and unloads the module, with any report window still alive.
 //
-//   rs_demo_host.exe <library> [--log FILE] [--layout FILE]
+//   rs_demo_host.exe <library> [--log FILE] [--layout FILE] [--dpi-aware]
 //
 // The connection comes from the environment: RS_DEMO_SERVER (an Oracle
 // connect identifier, reached through the Oracle client on the PATH) or
@@ -19,6 +19,9 @@
 // of the connection and the company handed to SetEmpresa). --log names the
 // file that receives every step (also listed in the window); --layout the
 // file that describes the thread's windows for a script (window_inspector.h).
+// --dpi-aware makes the host system-DPI-aware, as a client built with a
+// DPI-aware manifest is: its windows, and the module's, are drawn at the
+// screen's resolution instead of being stretched by the system.
 //
 // Two checks for the end-to-end tests, from the environment:
 // RS_DEMO_PROBE=1 starts a timer of the main window that, while a report
@@ -59,6 +62,7 @@ struct Settings {
   std::wstring library;
   std::wstring logFile;
   std::wstring layoutFile;
+  bool dpiAware = false;
 };
 
 struct Host {
@@ -226,15 +230,17 @@ Settings parseArguments() {
     const std::wstring a = argv[i];
     if ((a == L"--log" || a == L"--layout") && i + 1 < argc) {
       (a == L"--log" ? s.logFile : s.layoutFile) = argv[++i];
+    } else if (a == L"--dpi-aware") {
+      s.dpiAware = true;
     } else if (s.library.empty() && a.rfind(L"--", 0) != 0) {
       s.library = a;
     } else {
       LocalFree(argv);
-      throw std::runtime_error("usage: rs_demo_host.exe <library> [--log FILE] [--layout FILE]");
+      throw std::runtime_error("usage: rs_demo_host.exe <library> [--log FILE] [--layout FILE] [--dpi-aware]");
     }
   }
   LocalFree(argv);
-  if (s.library.empty()) throw std::runtime_error("usage: rs_demo_host.exe <library> [--log FILE] [--layout FILE]");
+  if (s.library.empty()) throw std::runtime_error("usage: rs_demo_host.exe <library> [--log FILE] [--layout FILE] [--dpi-aware]");
   return s;
 }
 
@@ -397,6 +403,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     return 2;
   }
   host.log = std::make_unique<HostLog>(settings.logFile);
+  if (settings.dpiAware) host.log->line(std::string("HOST dpi-aware ") + (SetProcessDPIAware() ? "ok" : "failed"));
   if (!settings.layoutFile.empty()) host.inspector = std::make_unique<WindowInspector>(settings.layoutFile);
   try {
     host.main = createMainWindow(instance);

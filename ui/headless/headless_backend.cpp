@@ -37,7 +37,7 @@ State& state() {
   return s;
 }
 
-constexpr int kScreenWidth = 1024, kScreenHeight = 768;
+constexpr int kScreenWidth = 1024, kScreenHeight = 768;  // device pixels
 
 void note(std::string event) { state().screen.windowEvents.push_back(std::move(event)); }
 
@@ -275,6 +275,12 @@ std::string ownerOf(const Form& form) {
   return p && p->windowAlive() ? p->owner() : std::string();
 }
 
+void moveToDpi(Form& form, int dpi) {
+  HeadlessFormPeer* p = livePeer(form);
+  if (!p || !p->windowAlive()) throw std::logic_error("headless: the window of '" + form.name() + "' does not exist");
+  form.setDpi(dpi);
+}
+
 bool windowEnabled(const Form& form) {
   HeadlessFormPeer* p = livePeer(form);
   return p && p->windowAlive() && p->enabled();
@@ -300,13 +306,15 @@ void HeadlessControlPeer::setFocus() {
 bool HeadlessControlPeer::hasFocus() const { return form_.focused() == &control_; }
 
 Rect HeadlessControlPeer::screenRect() const {
-  Point o = form_.clientOrigin();
-  int x = o.x, y = o.y;
-  for (const Control* c = &control_; c; c = c->parent()) {
+  int x = 0, y = 0;
+  for (const Control* c = control_.parent(); c; c = c->parent()) {
     x += c->bounds().left;
     y += c->bounds().top;
   }
-  return Rect::xywh(x, y, control_.width(), control_.height());
+  const Rect inForm = Rect::xywh(x + control_.bounds().left, y + control_.bounds().top, control_.width(), control_.height());
+  const Rect device = control_.form().dpiScale().toDevice(inForm);
+  const Point o = form_.clientOrigin();
+  return Rect::xywh(o.x + device.left, o.y + device.top, device.width(), device.height());
 }
 
 std::string HeadlessControlPeer::text() const { return fromU32(buffer_.text()); }
@@ -331,7 +339,10 @@ EditBuffer::Options HeadlessControlPeer::editOptions() const {
   return o;
 }
 
-HeadlessFormPeer::HeadlessFormPeer(Form& f) : form_(f) { state().peers.push_back(this); }
+HeadlessFormPeer::HeadlessFormPeer(Form& f) : form_(f) {
+  state().peers.push_back(this);
+  f.setDpi(state().screen.dpi);
+}
 
 HeadlessFormPeer::~HeadlessFormPeer() {
   // The form is being destroyed (its name is still there: the peer goes
@@ -404,9 +415,10 @@ void HeadlessFormPeer::focusForm() {
 }
 
 Point HeadlessFormPeer::clientOrigin() const {
+  const DpiScale& s = form_.dpiScale();
   if (form_.position() == FormPosition::ScreenCenter)
-    return {(kScreenWidth - form_.clientWidth()) / 2, (kScreenHeight - form_.clientHeight()) / 2};
-  return form_.designedPosition();
+    return {(kScreenWidth - s.toDevice(form_.clientWidth())) / 2, (kScreenHeight - s.toDevice(form_.clientHeight())) / 2};
+  return {s.toDevice(form_.designedPosition().x), s.toDevice(form_.designedPosition().y)};
 }
 
 HeadlessControlPeer* peerOf(const Control& c) { return static_cast<HeadlessControlPeer*>(c.peer()); }

@@ -45,6 +45,9 @@ struct Screen {
   // A quit request waiting in the queue (PostQuitMessage), and its code.
   bool quitPosted = false;
   int quitCode = 0;
+  // The resolution of the screen (dots per inch) that a form's window gets
+  // when it is made; 96 unless a test sets another.
+  int dpi = 96;
 };
 
 Screen& screen();
@@ -76,6 +79,9 @@ void destroyHostWindow();
 // The owner of a shown form's window: "host", "hidden" (the module's own
 // hidden window) or the owning form's name; empty when it has no window.
 std::string ownerOf(const Form& form);
+// The system moves a shown form's window to another resolution (another
+// monitor, or the user changed the scale): as WM_DPICHANGED.
+void moveToDpi(Form& form, int dpi);
 // Whether the native window of a form takes input (a modal showing of
 // another form disables it).
 bool windowEnabled(const Form& form);

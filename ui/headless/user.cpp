@@ -200,7 +200,8 @@ void closeBox(Form& form) {
 void setClipboard(std::string_view utf8) { screen().clipboard = toU32(utf8); }
 
 RecordingCanvas paint(Control& control) {
-  RecordingCanvas canvas(Rect::xywh(0, 0, control.width(), control.height()));
+  const DpiScale& s = control.form().dpiScale();
+  RecordingCanvas canvas(Rect::xywh(0, 0, s.toDevice(control.width()), s.toDevice(control.height())));
   control.paint(canvas);
   return canvas;
 }

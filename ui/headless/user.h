@@ -42,7 +42,8 @@ void select(Edit& edit, int start, int length);
 void closeBox(Form& form);
 // Puts text on the headless clipboard (Ctrl+V pastes it).
 void setClipboard(std::string_view utf8);
-// Paints a control on a recording canvas of its size.
+// Paints a control on a recording canvas of its size in device pixels (at
+// the form's resolution).
 RecordingCanvas paint(Control& control);
 
 }  // namespace rs::ui::headless

@@ -11,6 +11,7 @@
 
 #include "base/errors.h"
 #include "base/text_encoding.h"
+#include "ui/dpi_scale.h"
 #include "ui/form.h"
 #include "ui/popup_menu.h"
 #include "ui/win32/win32_common.h"
@@ -105,7 +106,6 @@ void unregisterClasses() {
 HWND ownerWindow() {
   if (!gOwner) {
     ensureClasses();
-    ThreadDpiScope dpi;
     gOwner.reset(CreateWindowExW(0, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, moduleInstance(), nullptr));
     if (!gOwner) throw rs::Error("Cannot create the module's owner window (error " + std::to_string(GetLastError()) + ")");
   }
@@ -114,41 +114,50 @@ HWND ownerWindow() {
 
 bool isOwnerWindow(HWND h) { return h && h == gOwner.get(); }
 
-// ---- DPI awareness of the windows we create
+// ---- DPI: read, never set (the thread's awareness is the host's)
 
 namespace {
-using SetThreadDpiContextFn = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
-SetThreadDpiContextFn setThreadDpiContext() {
-  static SetThreadDpiContextFn fn = [] {
-    HMODULE user = GetModuleHandleW(L"user32.dll");
-    return user ? reinterpret_cast<SetThreadDpiContextFn>(reinterpret_cast<void*>(GetProcAddress(user, "SetThreadDpiAwarenessContext")))
-                : nullptr;
-  }();
-  return fn;
+// A function of user32 that older systems lack, or null.
+template <class Fn>
+Fn user32Function(const char* name) {
+  HMODULE user = GetModuleHandleW(L"user32.dll");
+  return user ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(user, name))) : nullptr;
 }
+using SetThreadDpiContextFn = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
+using GetWindowDpiContextFn = DPI_AWARENESS_CONTEXT(WINAPI*)(HWND);
+using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+using GetDpiForSystemFn = UINT(WINAPI*)();
+using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
 }  // namespace
 
-ThreadDpiScope::ThreadDpiScope() {
-  if (auto fn = setThreadDpiContext()) previous_ = fn(DPI_AWARENESS_CONTEXT_SYSTEM_AWARE);
+ThreadDpiScope::ThreadDpiScope(HWND topLevel) {
+  static const auto setContext = user32Function<SetThreadDpiContextFn>("SetThreadDpiAwarenessContext");
+  static const auto windowContext = user32Function<GetWindowDpiContextFn>("GetWindowDpiAwarenessContext");
+  if (setContext && windowContext && topLevel)
+    if (DPI_AWARENESS_CONTEXT c = windowContext(topLevel)) previous_ = setContext(c);
 }
 
 ThreadDpiScope::~ThreadDpiScope() {
-  if (previous_)
-    if (auto fn = setThreadDpiContext()) fn(previous_);
+  static const auto setContext = user32Function<SetThreadDpiContextFn>("SetThreadDpiAwarenessContext");
+  if (previous_ && setContext) setContext(previous_);
 }
 
-int screenDpi() {
-  static int dpi = [] {
-    ThreadDpiScope systemAware;
-    WindowDc dc(nullptr);
-    int d = GetDeviceCaps(dc.get(), LOGPIXELSY);
-    return d > 0 ? d : 96;
-  }();
-  return dpi;
+int windowDpi(HWND h) {
+  static const auto forWindow = user32Function<GetDpiForWindowFn>("GetDpiForWindow");
+  static const auto forSystem = user32Function<GetDpiForSystemFn>("GetDpiForSystem");
+  if (forWindow && h)
+    if (UINT d = forWindow(h)) return int(d);
+  if (forSystem)
+    if (UINT d = forSystem()) return int(d);
+  WindowDc dc(nullptr);
+  const int d = GetDeviceCaps(dc.get(), LOGPIXELSY);
+  return d > 0 ? d : DpiScale::kDesignDpi;
 }
 
-int scale(int v) { return MulDiv(v, screenDpi(), 96); }
-int unscale(int v) { return MulDiv(v, 96, screenDpi()); }
+void adjustWindowRect(RECT& r, DWORD style, DWORD exStyle, int dpi) {
+  static const auto forDpi = user32Function<AdjustWindowRectExForDpiFn>("AdjustWindowRectExForDpi");
+  if (!forDpi || !forDpi(&r, style, FALSE, exStyle, UINT(dpi))) AdjustWindowRectEx(&r, style, FALSE, exStyle);
+}
 
 COLORREF colorRef(Color c) {
   if (!c.isSystem()) return c.bgr();

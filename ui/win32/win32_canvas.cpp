@@ -8,7 +8,7 @@ namespace {
 RECT toRect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 }  // namespace
 
-GdiCanvas::GdiCanvas(HDC dc, Rect client) : dc_(dc), client_(client), savedDc_(SaveDC(dc)) {}
+GdiCanvas::GdiCanvas(HDC dc, Rect client, int dpi) : dc_(dc), client_(client), dpi_(dpi), savedDc_(SaveDC(dc)) {}
 
 GdiCanvas::~GdiCanvas() { RestoreDC(dc_, savedDc_); }
 
@@ -29,7 +29,7 @@ void GdiCanvas::line(Point from, Point to, Color c) {
   LineTo(dc_, to.x, to.y);
 }
 
-void GdiCanvas::setFont(const Font& f) { SelectObject(dc_, cachedFont(f)); }
+void GdiCanvas::setFont(const Font& f) { SelectObject(dc_, cachedFont(f, dpi_)); }
 
 int GdiCanvas::textWidth(std::string_view utf8) {
   std::wstring w = wide(utf8);

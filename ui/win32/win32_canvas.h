@@ -11,7 +11,8 @@ namespace rs::ui::win32 {
 
 class GdiCanvas : public Canvas {
  public:
-  GdiCanvas(HDC dc, Rect client);
+  // `dpi`: the resolution the control's window is drawn at (its fonts').
+  GdiCanvas(HDC dc, Rect client, int dpi);
   ~GdiCanvas() override;
   Rect clientRect() const override { return client_; }
   void fillRect(const Rect& r, Color c) override;
@@ -29,6 +30,7 @@ class GdiCanvas : public Canvas {
  private:
   HDC dc_;
   Rect client_;
+  int dpi_;
   int savedDc_;
 };
 

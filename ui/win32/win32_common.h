@@ -35,13 +35,16 @@ inline constexpr UINT kRefocusMessage = WM_APP + 1;
 // WM_PAINT, where a box would be painted over and over).
 inline constexpr UINT kShowPaintErrorMessage = WM_APP + 2;
 
-// Windows created while one exists are system-DPI-aware where the thread's
-// DPI context can be set (Windows 10 1607 and later): a per-monitor-aware
-// host would otherwise leave them without WM_DPICHANGED handling. The
-// thread's previous context comes back at the end.
+// The module's windows follow the DPI awareness of the thread that creates
+// them (the host's): a DPI-unaware host gets 96-dpi windows that the system
+// stretches, an aware one gets windows drawn at the screen's resolution.
+// A control's window must share its top-level window's awareness, so while
+// one exists the thread takes that window's context (Windows 10 1607 and
+// later; elsewhere a process has one awareness anyway). The thread's
+// previous context comes back at the end.
 class ThreadDpiScope {
  public:
-  ThreadDpiScope();
+  explicit ThreadDpiScope(HWND topLevel);
   ~ThreadDpiScope();
   ThreadDpiScope(const ThreadDpiScope&) = delete;
   ThreadDpiScope& operator=(const ThreadDpiScope&) = delete;
@@ -50,17 +53,21 @@ class ThreadDpiScope {
   DPI_AWARENESS_CONTEXT previous_ = nullptr;
 };
 
-// Screen resolution and the scaling of 96-dpi pixels.
-int screenDpi();
-int scale(int pixels96);
-int unscale(int devicePixels);
+// The resolution a window is drawn at: GetDpiForWindow (Windows 10 1607),
+// else the system's (GetDpiForSystem, then the screen's LOGPIXELSY, which
+// is what an aware process of an older system draws at; a DPI-unaware
+// process reads 96 from all of them).
+int windowDpi(HWND h);
+// AdjustWindowRectEx at a resolution (AdjustWindowRectExForDpi where the
+// system has it).
+void adjustWindowRect(RECT& r, DWORD style, DWORD exStyle, int dpi);
 
 COLORREF colorRef(Color c);
 // A solid brush kept for the life of the process (for WM_CTLCOLOR*).
 HBRUSH cachedBrush(COLORREF c);
-// The font for a control, "MS Sans Serif" falling back to the system's
-// dialog font; kept for the life of the process.
-HFONT cachedFont(const Font& f);
+// The font for a control at a resolution, "MS Sans Serif" falling back to
+// the system's dialog font; kept for the life of the process.
+HFONT cachedFont(const Font& f, int dpi);
 
 std::wstring wide(std::string_view utf8);
 std::string narrow(std::wstring_view w);

@@ -4,8 +4,10 @@
 
 #include "ui/check_box.h"
 #include "ui/combo_box.h"
+#include "ui/dpi_scale.h"
 #include "ui/edit.h"
 #include "ui/form.h"
+#include "ui/win32/win32_accessibility.h"
 #include "ui/win32/win32_canvas.h"
 #include "ui/win32/win32_common.h"
 #include "ui/win32/win32_form_peer.h"
@@ -115,16 +117,28 @@ HWND Win32ControlPeer::parentHwnd() const {
 }
 
 void Win32ControlPeer::create() {
-  const Rect& b = control_.bounds();
-  RECT r{scale(b.left), scale(b.top), scale(b.right), scale(b.bottom)};
+  const Rect b = control_.form().dpiScale().toDevice(control_.bounds());
+  RECT r{b.left, b.top, b.right, b.bottom};
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
-  ThreadDpiScope systemAware;  // as its form's window: children share their top-level's awareness
+  ThreadDpiScope asItsForm(form_.hwnd());
   if (control_.visible()) style |= WS_VISIBLE;
   if (!control_.enabled()) style |= WS_DISABLED;
   hwnd_.reset(createWindow(parentHwnd(), style, r));
   setControlPeer(hwnd_.get(), this);
   if (!painted_) SetWindowSubclass(hwnd_.get(), subclassWindowProc, 1, reinterpret_cast<DWORD_PTR>(this));
   applyAll();
+  announce();
+}
+
+void Win32ControlPeer::announce() {
+  // A window of ours is named by its window text (applyAccessibleName) but
+  // reads as a plain client area: its role is given, once. A standard
+  // control has its role, but an edit or a check box without caption no
+  // name: it is given, and again whenever it changes.
+  if (painted_)
+    announceToScreenReaders(hwnd(), {}, control_.accessibleRole(), true);
+  else
+    announceToScreenReaders(hwnd(), control_.accessibleName(), control_.accessibleRole(), false);
 }
 
 HWND Win32ControlPeer::createWindow(HWND parent, DWORD style, const RECT& r) {
@@ -168,7 +182,7 @@ HWND Win32ControlPeer::createWindow(HWND parent, DWORD style, const RECT& r) {
       auto& c = static_cast<ComboBox&>(control_);
       cls = L"COMBOBOX";
       style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-      h += scale(16 * std::max(c.dropDownCount(), 1));  // room for the open list
+      h += control_.form().dpiScale().toDevice(16 * std::max(c.dropDownCount(), 1));  // room for the open list
       break;
     }
     default:
@@ -180,8 +194,10 @@ HWND Win32ControlPeer::createWindow(HWND parent, DWORD style, const RECT& r) {
   return CreateWindowExW(ex, cls, text.c_str(), style, r.left, r.top, w, h, parent, nullptr, moduleInstance(), this);
 }
 
+HFONT Win32ControlPeer::font() const { return cachedFont(control_.font(), control_.form().dpiScale().dpi()); }
+
 void Win32ControlPeer::applyAll() {
-  SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(cachedFont(control_.font())), FALSE);
+  SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font()), FALSE);
   form_.setTooltip(hwnd(), control_.hint(), control_.showHint());
   switch (control_.kind()) {
     case ControlKind::Edit:
@@ -214,10 +230,11 @@ void Win32ControlPeer::applyAccessibleName() {
 }
 
 void Win32ControlPeer::applyBounds() {
-  const Rect& b = control_.bounds();
-  int h = scale(b.height());
-  if (control_.kind() == ControlKind::ComboBox) h += scale(16 * std::max(static_cast<ComboBox&>(control_).dropDownCount(), 1));
-  SetWindowPos(hwnd(), nullptr, scale(b.left), scale(b.top), scale(b.width()), h, SWP_NOZORDER | SWP_NOACTIVATE);
+  const DpiScale& s = control_.form().dpiScale();
+  const Rect b = s.toDevice(control_.bounds());
+  int h = b.height();
+  if (control_.kind() == ControlKind::ComboBox) h += s.toDevice(16 * std::max(static_cast<ComboBox&>(control_).dropDownCount(), 1));
+  SetWindowPos(hwnd(), nullptr, b.left, b.top, b.width(), h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32ControlPeer::recreate() {
@@ -246,16 +263,25 @@ void Win32ControlPeer::changed(Aspect aspect) {
       break;
     case Aspect::Text:
       if (auto* c = dynamic_cast<CheckBox*>(&control_)) SetWindowTextW(hwnd(), wide(c->caption()).c_str());
-      if (painted_) applyAccessibleName();
+      if (painted_)
+        applyAccessibleName();
+      else
+        announce();
       InvalidateRect(hwnd(), nullptr, TRUE);
       break;
     case Aspect::Font:
-      SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(cachedFont(control_.font())), TRUE);
+      SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font()), TRUE);
       InvalidateRect(hwnd(), nullptr, TRUE);
+      break;
+    case Aspect::Dpi:
+      applyDpi();
       break;
     case Aspect::Hint:
       form_.setTooltip(hwnd(), control_.hint(), control_.showHint());
-      if (painted_) applyAccessibleName();
+      if (painted_)
+        applyAccessibleName();
+      else
+        announce();
       break;
     case Aspect::Style: recreate(); break;
     case Aspect::Color:
@@ -271,6 +297,11 @@ void Win32ControlPeer::changed(Aspect aspect) {
       break;
     default: applyAll(); break;
   }
+}
+
+void Win32ControlPeer::applyDpi() {
+  applyBounds();
+  changed(Aspect::Font);  // the same font at the new resolution
 }
 
 void Win32ControlPeer::setFocus() { SetFocus(hwnd()); }
@@ -337,7 +368,9 @@ bool Win32ControlPeer::onCtlColor(HDC dc, LRESULT& result) {
   return true;
 }
 
-Point Win32ControlPeer::toPoint(LPARAM lp) const { return {unscale(GET_X_LPARAM(lp)), unscale(GET_Y_LPARAM(lp))}; }
+Point Win32ControlPeer::toPoint(LPARAM lp) const {
+  return control_.form().dpiScale().toDesign(Point{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+}
 
 LRESULT Win32ControlPeer::callDefault(UINT msg, WPARAM wp, LPARAM lp) {
   return painted_ ? DefWindowProcW(hwnd(), msg, wp, lp) : DefSubclassProc(hwnd(), msg, wp, lp);
@@ -396,7 +429,7 @@ void Win32ControlPeer::paintNow() {
   PaintDc dc(hwnd());
   RECT rc;
   GetClientRect(hwnd(), &rc);
-  GdiCanvas canvas(dc.get(), {0, 0, rc.right, rc.bottom});
+  GdiCanvas canvas(dc.get(), {0, 0, rc.right, rc.bottom}, control_.form().dpiScale().dpi());
   try {
     control_.paint(canvas);
     paintFailed_ = false;

@@ -50,6 +50,10 @@ class Win32ControlPeer : public ControlPeer {
   virtual HWND createWindow(HWND parent, DWORD style, const RECT& r);
   virtual void applyAll();
   void applyBounds();
+  // The form moved to another resolution: geometry and font at the new scale.
+  virtual void applyDpi();
+  // The control's font at its form's resolution.
+  HFONT font() const;
   void recreate();
   HWND parentHwnd() const;
   LRESULT callDefault(UINT msg, WPARAM wp, LPARAM lp);
@@ -61,6 +65,8 @@ class Win32ControlPeer : public ControlPeer {
   void paintNow();
   // The window text of a control that draws itself (see accessibleName).
   void applyAccessibleName();
+  // The control's name and role to the system's accessibility.
+  void announce();
 
   Control& control_;
   Win32FormPeer& form_;

@@ -6,6 +6,7 @@
 #include <map>
 #include <tuple>
 
+#include "ui/dpi_scale.h"
 #include "ui/win32/win32_common.h"
 #include "ui/win32/win32_handles.h"
 
@@ -41,19 +42,20 @@ std::wstring dialogFontFace() {
 
 }  // namespace
 
-HFONT cachedFont(const Font& f) {
-  using Key = std::tuple<std::string, int, bool, bool>;
+HFONT cachedFont(const Font& f, int dpi) {
+  using Key = std::tuple<std::string, int, bool, bool, int>;
   static std::map<Key, GdiObject<HFONT>> fonts;
-  Key key{f.name, f.pointSize, f.bold, f.underline};
+  Key key{f.name, f.pointSize, f.bold, f.underline, dpi};
   auto it = fonts.find(key);
   if (it != fonts.end()) return it->second.get();
   std::wstring face = wide(f.name);
   // "MS Sans Serif" is a bitmap font made for 96 dpi: at 120 or 144 dpi
   // its outline namesake scales where it cannot.
-  if (face == L"MS Sans Serif" && screenDpi() != 96 && fontInstalled(L"Microsoft Sans Serif")) face = L"Microsoft Sans Serif";
+  if (face == L"MS Sans Serif" && dpi != DpiScale::kDesignDpi && fontInstalled(L"Microsoft Sans Serif"))
+    face = L"Microsoft Sans Serif";
   if (face.empty() || !fontInstalled(face)) face = dialogFontFace();
   LOGFONTW lf{};
-  lf.lfHeight = -MulDiv(f.pointSize, screenDpi(), 72);
+  lf.lfHeight = -DpiScale(dpi).fontPixels(f.pointSize);
   lf.lfWeight = f.bold ? FW_BOLD : FW_NORMAL;
   lf.lfUnderline = f.underline;
   lf.lfCharSet = DEFAULT_CHARSET;

@@ -31,12 +31,13 @@ LRESULT CALLBACK formWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 Win32FormPeer::Win32FormPeer(Form& form) : form_(form) {
   DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  ThreadDpiScope systemAware;
   // Owned by the hidden window until it shows (see show).
   owner_ = ownerWindow();
   hwnd_.reset(CreateWindowExW(exStyle, kFormClass, wide(form.caption()).c_str(), style(), CW_USEDEFAULT, CW_USEDEFAULT,
                               100, 100, owner_, nullptr, moduleInstance(), this));
   if (!hwnd_) throw rs::Error("Cannot create the window '" + form.caption() + "' (error " + std::to_string(GetLastError()) + ")");
+  // Before the controls' windows are made: they are placed at this scale.
+  form.setDpi(windowDpi(hwnd()));
   place();
 }
 
@@ -72,10 +73,16 @@ DWORD Win32FormPeer::style() const {
   return s;
 }
 
+SIZE Win32FormPeer::windowSize() const {
+  const DpiScale& s = form_.dpiScale();
+  RECT r{0, 0, s.toDevice(form_.clientWidth()), s.toDevice(form_.clientHeight())};
+  adjustWindowRect(r, DWORD(GetWindowLongW(hwnd(), GWL_STYLE)), DWORD(GetWindowLongW(hwnd(), GWL_EXSTYLE)), s.dpi());
+  return {r.right - r.left, r.bottom - r.top};
+}
+
 void Win32FormPeer::place() {
-  RECT r{0, 0, scale(form_.clientWidth()), scale(form_.clientHeight())};
-  AdjustWindowRectEx(&r, DWORD(GetWindowLongW(hwnd(), GWL_STYLE)), FALSE, DWORD(GetWindowLongW(hwnd(), GWL_EXSTYLE)));
-  int w = r.right - r.left, h = r.bottom - r.top;
+  const SIZE size = windowSize();
+  const int w = size.cx, h = size.cy;
   int x, y;
   if (form_.position() == FormPosition::ScreenCenter) {
     // Centred on the work area of the monitor that the owner is on (the
@@ -92,10 +99,25 @@ void Win32FormPeer::place() {
     x = work.left + (work.right - work.left - w) / 2;
     y = work.top + (work.bottom - work.top - h) / 2;
   } else {
-    x = scale(form_.designedPosition().x);
-    y = scale(form_.designedPosition().y);
+    x = form_.dpiScale().toDevice(form_.designedPosition().x);
+    y = form_.dpiScale().toDevice(form_.designedPosition().y);
   }
   SetWindowPos(hwnd(), nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32FormPeer::movedToDpi(int dpi, const RECT& suggested) {
+  // The controls first, at the new scale; then the window, where the system
+  // suggests, at the size of the same client area at the new scale (the
+  // suggestion scales the whole window, frame included, which need not
+  // give the client area exactly).
+  callSafely([&] { form_.setDpi(dpi); });
+  if (IsZoomed(hwnd())) {
+    SetWindowPos(hwnd(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  const SIZE size = windowSize();
+  SetWindowPos(hwnd(), nullptr, suggested.left, suggested.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32FormPeer::changed(FormAspect aspect) {
@@ -183,8 +205,11 @@ LRESULT Win32FormPeer::handle(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_SIZE:
       if (wp != SIZE_MINIMIZED)
-        callSafely([&] { form_.clientResized(unscale(LOWORD(lp)), unscale(HIWORD(lp))); });
+        callSafely([&] { form_.clientResized(form_.dpiScale().toDesign(LOWORD(lp)), form_.dpiScale().toDesign(HIWORD(lp))); });
       break;
+    case WM_DPICHANGED:
+      movedToDpi(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
+      return 0;
     case WM_SETFOCUS:
       if (focusingForm_) {
         callSafely([&] { form_.focusArrived(nullptr); });

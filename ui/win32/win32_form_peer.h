@@ -36,7 +36,11 @@ class Win32FormPeer : public FormPeer {
 
  private:
   DWORD style() const;
+  // The window's outer size for the form's client size at its resolution.
+  SIZE windowSize() const;
   void place();
+  // WM_DPICHANGED: the window now shows at `dpi`.
+  void movedToDpi(int dpi, const RECT& suggested);
   void setOwner(HWND owner);
 
   Form& form_;

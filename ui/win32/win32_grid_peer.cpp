@@ -20,7 +20,7 @@ int Win32GridPeer::indicatorColumns() const { return gridOf(control_).rowIndicat
 void Win32GridPeer::applyTitleFont() {
   Font f = control_.font();
   f.bold = gridOf(control_).boldTitles();
-  SendMessageW(ListView_GetHeader(hwnd()), WM_SETFONT, reinterpret_cast<WPARAM>(cachedFont(f)), TRUE);
+  SendMessageW(ListView_GetHeader(hwnd()), WM_SETFONT, reinterpret_cast<WPARAM>(cachedFont(f, control_.form().dpiScale().dpi())), TRUE);
 }
 
 HWND Win32GridPeer::createWindow(HWND parent, DWORD style, const RECT& r) {
@@ -32,10 +32,19 @@ HWND Win32GridPeer::createWindow(HWND parent, DWORD style, const RECT& r) {
 }
 
 void Win32GridPeer::applyAll() {
-  SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(cachedFont(control_.font())), FALSE);
+  // The list's rows take their height from the font: taller at a higher
+  // resolution.
+  SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font()), FALSE);
   rebuildColumns();
   showCurrent();
 }
+
+void Win32GridPeer::applyDpi() {
+  applyBounds();
+  applyAll();
+}
+
+int Win32GridPeer::toDevice(int designPixels) const { return control_.form().dpiScale().toDevice(designPixels); }
 
 void Win32GridPeer::rebuildColumns() {
   Grid& g = gridOf(control_);
@@ -48,7 +57,7 @@ void Win32GridPeer::rebuildColumns() {
     LVCOLUMNW lc{};
     lc.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
     lc.fmt = LVCFMT_LEFT;
-    lc.cx = scale(kIndicatorWidth);
+    lc.cx = toDevice(kIndicatorWidth);
     lc.pszText = none;
     ListView_InsertColumn(hwnd(), 0, &lc);
   }
@@ -60,7 +69,7 @@ void Win32GridPeer::rebuildColumns() {
     LVCOLUMNW lc{};
     lc.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
     lc.fmt = col.alignment == Alignment::Center ? LVCFMT_CENTER : col.alignment == Alignment::RightJustify ? LVCFMT_RIGHT : LVCFMT_LEFT;
-    lc.cx = scale(std::max(col.width, col.minWidth));
+    lc.cx = toDevice(std::max(col.width, col.minWidth));
     lc.pszText = title.data();
     ListView_InsertColumn(hwnd(), at, &lc);
     // The list aligns a column's cells and its title alike; the title
@@ -196,7 +205,7 @@ LRESULT Win32GridPeer::customDraw(NMLVCUSTOMDRAW* cd) {
         // A solid triangle pointing right, centred in the indicator cell.
         RECT rc{};
         ListView_GetSubItemRect(hwnd(), row, 0, LVIR_LABEL, &rc);
-        const int half = scale(4);
+        const int half = toDevice(4);
         const int x = (rc.left + rc.right) / 2 - half / 2, cy = (rc.top + rc.bottom) / 2;
         for (int i = 0; i <= half; ++i) {
           RECT line{x + half - i, cy - i, x + half - i + 1, cy + i + 1};
@@ -208,7 +217,7 @@ LRESULT Win32GridPeer::customDraw(NMLVCUSTOMDRAW* cd) {
         const int at = c + first;
         ListView_GetSubItemRect(hwnd(), row, at, at == 0 ? LVIR_LABEL : LVIR_BOUNDS, &rc);
         if (g.shownColumn(c).checkBox) {
-          int size = scale(13);
+          int size = toDevice(13);
           RECT box{(rc.left + rc.right - size) / 2, (rc.top + rc.bottom - size) / 2, 0, 0};
           box.right = box.left + size;
           box.bottom = box.top + size;

@@ -17,9 +17,12 @@ class Win32GridPeer : public Win32ControlPeer {
  protected:
   HWND createWindow(HWND parent, DWORD style, const RECT& r) override;
   void applyAll() override;
+  void applyDpi() override;
 
  private:
   void rebuildColumns();
+  // Pixels at 96 dpi to the form's resolution.
+  int toDevice(int designPixels) const;
   // List columns before the grid's first: 1 with a row indicator, else 0.
   int indicatorColumns() const;
   // The header's font: the grid's, bold when the grid asks for it.
